@@ -1,0 +1,22 @@
+# Warnings for our own code only; third-party headers come in as SYSTEM.
+add_library(bp_warnings INTERFACE)
+target_compile_options(bp_warnings INTERFACE -Wall -Wextra)
+
+# bp_plugin(<name> <kind> SOURCES ... LIBS ...)
+#   kind PATTERN: <bin>/<name>.so;  kind PLUGIN: <bin>/Plugins/<name>.so
+# Plugins are loaded by file name: no "lib" prefix, and every symbol must
+# resolve at link time rather than at dlopen.
+function(bp_plugin name kind)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
+                                           VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_libraries(${name} PRIVATE bp_warnings ${P_LIBS})
+  if(kind STREQUAL "PLUGIN")
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${BP_BIN_DIR}/Plugins
+                                             BUILD_RPATH "$ORIGIN/..")
+  else()
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN")
+  endif()
+endfunction()

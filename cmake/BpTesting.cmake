@@ -1,0 +1,30 @@
+include(GoogleTest)
+
+# bp_test(<name> SOURCES ... LIBS ... [GUI] [MAIN])
+#   Headless tests are discovered test by test. GUI tests run as one CTest
+#   entry per binary, each under its own Xvfb server, because simulated input
+#   of two programs on one display interferes. GUI binaries bring their own
+#   main() (wx must be set up first); headless ones use gtest_main unless MAIN.
+function(bp_test name)
+  cmake_parse_arguments(T "GUI;MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE bp_warnings GTest::gtest ${T_LIBS})
+  if(NOT T_GUI AND NOT T_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    BP_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    BP_BIN_DIR="${BP_BIN_DIR}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  if(T_GUI)
+    add_test(NAME ${name}
+             COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT ${T_TIMEOUT})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES TIMEOUT ${T_TIMEOUT})
+  endif()
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test and runs them all with CTest;
+# GUI tests run each under its own Xvfb server.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+bash "$BP_ROOT/scripts/bootstrap.sh"
+BUILD_DIR="${BP_TEST_BUILD_DIR:-$BP_ROOT/build-test}"
+bp_build "$BUILD_DIR" Release -DBP_BUILD_TESTS=ON -DBP_BUILD_BENCHMARKS=ON
+
+# A clean, private desktop environment for the GUI tests.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/config" "$scratch/data" "$scratch/runtime" "$scratch/home"
+chmod 700 "$scratch/runtime"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/runtime"
+export HOME="$scratch/home"
+export LSAN_OPTIONS="suppressions=$BP_ROOT/tests/lsan.supp:${LSAN_OPTIONS:-}"
+
+cd "$BUILD_DIR"
+ctest --output-on-failure -j "$BP_JOBS" "$@"
