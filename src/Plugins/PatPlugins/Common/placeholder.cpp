@@ -1,0 +1,1 @@
+// Keeps the framework libraries non-empty while their areas are added.

@@ -1,0 +1,1 @@
+// Keeps NewtCore non-empty while its pieces are added.
