@@ -1,12 +1,13 @@
 include(GoogleTest)
 
-# bp_test(<name> SOURCES ... LIBS ... [GUI] [MAIN])
+# bp_test(<name> SOURCES ... LIBS ... [GUI] [MAIN] [SANITIZE])
 #   Headless tests are discovered test by test. GUI tests run as one CTest
 #   entry per binary, each under its own Xvfb server, because simulated input
 #   of two programs on one display interferes. GUI binaries bring their own
 #   main() (wx must be set up first); headless ones use gtest_main unless MAIN.
+#   SANITIZE: the test also runs in the ASan/UBSan build of scripts/test.sh.
 function(bp_test name)
-  cmake_parse_arguments(T "GUI;MAIN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;MAIN;SANITIZE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE bp_warnings GTest::gtest ${T_LIBS})
   if(NOT T_GUI AND NOT T_MAIN)
@@ -19,12 +20,27 @@ function(bp_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set(labels "")
+  if(T_SANITIZE)
+    set(labels sanitize)
+    set_property(GLOBAL APPEND PROPERTY BP_SANITIZE_TESTS ${name})
+  endif()
   if(T_GUI)
+    list(APPEND labels gui)
     add_test(NAME ${name}
              COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS gui TIMEOUT ${T_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES TIMEOUT ${T_TIMEOUT})
+                         PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+  endif()
+endfunction()
+
+# One target that builds just the tests marked SANITIZE (for the sanitizer tree).
+function(bp_add_sanitize_target)
+  get_property(tests GLOBAL PROPERTY BP_SANITIZE_TESTS)
+  add_custom_target(sanitize_tests)
+  if(tests)
+    add_dependencies(sanitize_tests ${tests})
   endif()
 endfunction()

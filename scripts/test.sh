@@ -19,5 +19,18 @@ export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTI
 export HOME="$scratch/home"
 export LSAN_OPTIONS="suppressions=$BP_ROOT/tests/lsan.supp:${LSAN_OPTIONS:-}"
 
-cd "$BUILD_DIR"
-ctest --output-on-failure -j "$BP_JOBS" "$@"
+status=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$BP_JOBS" "$@" || status=$?
+
+# The headless tests of code that handles outside input once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+if [ "${BP_SKIP_SANITIZE:-0}" != 1 ]; then
+  ASAN_DIR="${BUILD_DIR}-asan"
+  cmake -S "$BP_ROOT" -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBP_SANITIZE=ON -DBP_BUILD_TESTS=ON -DBP_BUILD_BENCHMARKS=OFF
+  cmake --build "$ASAN_DIR" -j "$BP_JOBS" --target sanitize_tests
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+  ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$BP_JOBS" -L sanitize || status=$?
+fi
+exit $status
