@@ -1,0 +1,7 @@
+# Interaction algorithms of the marking: mouse-controlled algorithms, the
+# zoomed-widget algorithm with its metadata, the action recorder.
+target_sources(PatCommon PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MouseControlledImageAlgorithm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZoomedWidgetAlgorithm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZoomedWidgetAlgorithmRecorder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/json_geometry.cpp)
