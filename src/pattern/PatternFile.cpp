@@ -1,0 +1,314 @@
+// Pattern files: version 1 written, version 0 read, and the headerless
+// resampled layout. Everything little-endian.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "StomachPattern.h"
+#include "exceptions.h"
+
+namespace {
+
+const unsigned char kMarker[2] = {0x3D, 0x0A};
+const std::uint16_t kVersion = 1;
+
+class ByteWriter {
+public:
+    void bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        buf.insert(buf.end(), b, b + n);
+    }
+    void u16(std::uint16_t v) {
+        buf.push_back(static_cast<unsigned char>(v & 0xFF));
+        buf.push_back(static_cast<unsigned char>(v >> 8));
+    }
+    void u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            buf.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
+    }
+    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+    void f32(float v) {
+        std::uint32_t u;
+        std::memcpy(&u, &v, 4);
+        u32(u);
+    }
+    bool writeTo(FILE* f) const {
+        return buf.empty() || std::fwrite(buf.data(), 1, buf.size(), f) == buf.size();
+    }
+
+    std::vector<unsigned char> buf;
+};
+
+// Reads with a running count of what the file still holds, so that no count
+// or length from the file can make us read or allocate past its end.
+class ByteReader {
+public:
+    explicit ByteReader(FILE* f) : file(f) {
+        start = ftello(f);
+        if (start < 0 || fseeko(f, 0, SEEK_END) != 0)
+            return;
+        const off_t end = ftello(f);
+        if (end < start || fseeko(f, start, SEEK_SET) != 0)
+            return;
+        remaining = totalSize = end - start;
+        ok = true;
+    }
+    bool good() const { return ok; }
+    off_t left() const { return remaining; }
+
+    bool bytes(void* p, size_t n) {
+        if (!ok || static_cast<off_t>(n) > remaining || std::fread(p, 1, n, file) != n)
+            return ok = false;
+        remaining -= static_cast<off_t>(n);
+        return true;
+    }
+    bool u16(std::uint16_t& v) {
+        unsigned char b[2];
+        if (!bytes(b, 2))
+            return false;
+        v = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+        return true;
+    }
+    bool u32(std::uint32_t& v) {
+        unsigned char b[4];
+        if (!bytes(b, 4))
+            return false;
+        v = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+            (std::uint32_t(b[3]) << 24);
+        return true;
+    }
+    bool i32(std::int32_t& v) {
+        std::uint32_t u;
+        if (!u32(u))
+            return false;
+        std::memcpy(&v, &u, 4);
+        return true;
+    }
+    bool f32(float& v) {
+        std::uint32_t u;
+        if (!u32(u))
+            return false;
+        std::memcpy(&v, &u, 4);
+        return true;
+    }
+    bool rewind() {
+        if (!ok || fseeko(file, start, SEEK_SET) != 0)
+            return ok = false;
+        remaining = totalSize;
+        return true;
+    }
+
+private:
+    FILE* file;
+    off_t start = 0;
+    off_t remaining = 0;
+    off_t totalSize = 0;
+    bool ok = false;
+};
+
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f)
+            std::fclose(f);
+    }
+};
+typedef std::unique_ptr<FILE, FileCloser> FilePtr;
+
+}  // namespace
+
+bool cContinousPattern::WriteFileAtomically(const std::string& file,
+                                            const std::function<bool(FILE*)>& writer) {
+    std::string tmpl = file + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    const std::string tmpName(name.data());
+
+    // mkstemp makes the file private; give it the mode the old file had.
+    struct stat st;
+    const mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = fchmod(fd, mode) == 0;
+
+    FILE* f = ok ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        ::close(fd);
+        ::unlink(tmpName.c_str());
+        return false;
+    }
+    ok = writer(f);
+    ok = std::fflush(f) == 0 && ok;
+    ok = ::fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok)
+        ok = std::rename(tmpName.c_str(), file.c_str()) == 0;
+    if (!ok)
+        ::unlink(tmpName.c_str());
+    return ok;
+}
+
+bool cContinousPattern::storeDataToFile(FILE* f) const {
+    if (!PatternData || !CmpData)
+        return false;
+    const int w = width();
+    const int h = height();
+    if (StoredPoints.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()) ||
+        MetaString.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    ByteWriter out;
+    out.bytes(kMarker, 2);
+    out.u16(kVersion);
+    out.i32(w);
+    out.i32(h);
+    out.f32(StoredValue);
+    out.bytes(PatternData.get(), static_cast<size_t>(w) * h);
+    out.bytes(CmpData.get(), static_cast<size_t>(w / 4) * (h / 4));
+    out.i32(static_cast<std::int32_t>(StoredPoints.size()));
+    for (const sPoint& p : StoredPoints) {
+        out.f32(p.x);
+        out.f32(p.y);
+    }
+    out.i32(static_cast<std::int32_t>(MetaString.size()));
+    out.bytes(MetaString.data(), MetaString.size());
+    return out.writeTo(f);
+}
+
+bool cContinousPattern::loadDataFromFile(FILE* f) {
+    ByteReader in(f);
+    if (!in.good())
+        return false;
+
+    int version = 0;
+    unsigned char marker[2];
+    if (!in.bytes(marker, 2))
+        return false;
+    if (marker[0] == kMarker[0] && marker[1] == kMarker[1]) {
+        std::uint16_t v;
+        if (!in.u16(v) || v != kVersion)
+            return false;
+        version = 1;
+    } else if (!in.rewind()) {
+        return false;
+    }
+
+    const int w = width();
+    const int h = height();
+    std::int32_t fileW, fileH;
+    if (!in.i32(fileW) || fileW != w || !in.i32(fileH) || fileH != h)
+        return false;
+
+    // Everything is read into locals first: a refused file leaves the
+    // pattern as it was.
+    float storedValue;
+    std::vector<unsigned char> data(static_cast<size_t>(w) * h);
+    std::vector<unsigned char> cmp(static_cast<size_t>(w / 4) * (h / 4));
+    if (!in.f32(storedValue) || !in.bytes(data.data(), data.size()) || !in.bytes(cmp.data(), cmp.size()))
+        return false;
+
+    std::int32_t n;
+    if (!in.i32(n))
+        return false;
+    std::vector<sPoint> points;
+    if (n > 0) {
+        const off_t trailer = version == 1 ? 4 : 0;
+        if (static_cast<off_t>(n) > (in.left() - trailer) / 8)
+            return false;
+        points.resize(static_cast<size_t>(n));
+        for (sPoint& p : points)
+            if (!in.f32(p.x) || !in.f32(p.y))
+                return false;
+    }
+
+    std::string meta;
+    if (version == 1) {
+        std::int32_t len;
+        if (!in.i32(len) || len < 0 || static_cast<off_t>(len) > in.left())
+            return false;
+        std::vector<char> text(static_cast<size_t>(len));
+        if (!in.bytes(text.data(), text.size()))
+            return false;
+        meta.assign(text.data(), strnlen(text.data(), text.size()));
+    }
+
+    if (!PatternData || !CmpData)
+        ReserveMemory();
+    std::memcpy(PatternData.get(), data.data(), data.size());
+    std::memcpy(CmpData.get(), cmp.data(), cmp.size());
+    StoredValue = storedValue;
+    StoredPoints = std::move(points);
+    if (version == 1) {
+        MetaString = meta;
+    } else {
+        MetaString = "{}";
+        SetMetaString("source", "Loaded with no metadata");
+    }
+    return true;
+}
+
+bool cContinousPattern::Save(const std::string& file) {
+    return WriteFileAtomically(file, [this](FILE* f) { return storeDataToFile(f); });
+}
+
+bool cContinousPattern::Load(const std::string& file) {
+    FilePtr f(std::fopen(file.c_str(), "rb"));
+    if (!f)
+        return false;
+    return loadDataFromFile(f.get());
+}
+
+bool cContinousPattern::LoadFromFile(const std::string& file) {
+    MetaString = "{}";
+    ReserveMemory();
+    if (!Load(file)) {
+        const size_t w = static_cast<size_t>(std::max(0, width()));
+        const size_t h = static_cast<size_t>(std::max(0, height()));
+        std::memset(PatternData.get(), 0, w * h);
+        std::memset(CmpData.get(), 0, (w / 4) * (h / 4));
+        throw file_not_found(file);
+    }
+    return true;
+}
+
+namespace {
+
+// Nearest lower source index of column by column resampling. q is rounded
+// to float first and the product taken in double: stored resampled files
+// depend on exactly this (column 7 of 40 from 80 is source column 13).
+void resample(ByteWriter& out, const unsigned char* src, int srcW, int srcH, int dstW, int dstH,
+              float dstWf, float dstHf) {
+    for (int x = 0; x < dstW; ++x) {
+        const float q = static_cast<float>(x) / dstWf;
+        const int sx = std::min(srcW - 1, static_cast<int>(static_cast<double>(q) * srcW));
+        for (int y = 0; y < dstH; ++y) {
+            const int sy = std::min(
+                srcH - 1, static_cast<int>(static_cast<double>(srcH) * (static_cast<double>(y) / dstHf)));
+            out.buf.push_back(src[static_cast<size_t>(sx) * srcH + sy]);
+        }
+    }
+}
+
+}  // namespace
+
+bool cContinousPattern::SaveAsSize(const std::string& file, sPoint size) {
+    const int newW = static_cast<int>(size.x);
+    const int newH = static_cast<int>(size.y);
+    if (newW <= 0 || newH <= 0 || newW % 4 != 0 || newH % 4 != 0)
+        return false;
+    if (!PatternData || !CmpData || width() <= 0 || height() <= 0)
+        return false;
+    ByteWriter out;
+    out.i32(newW);
+    out.i32(newH);
+    resample(out, PatternData.get(), width(), height(), newW, newH, size.x, size.y);
+    resample(out, CmpData.get(), width() / 4, height() / 4, newW / 4, newH / 4, size.x / 4.0f, size.y / 4.0f);
+    out.i32(0);
+    return WriteFileAtomically(file, [&out](FILE* f) { return out.writeTo(f); });
+}
