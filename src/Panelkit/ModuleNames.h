@@ -1,0 +1,15 @@
+#pragma once
+// Library and program names from settings files become names the loader and
+// the process starter can use here.
+
+#include <string>
+
+// Folder of the running program (no trailing slash).
+std::string ProgramFolder();
+
+// "X.dll" -> "X.so", "X.exe" -> "X" (extension case ignored); a relative name
+// is taken relative to the running program's folder, never the working folder.
+std::string FindModuleInPath(const std::string& name);
+
+// The name unchanged.
+std::string wxModuleFileName(const std::string& name);

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+
+#include "test_support.h"
+#include "wxDisplayFile.h"
+#include "wxDlgShowHelp.h"
+
+using testsupport::LogCapture;
+using testsupport::ScratchDir;
+
+namespace {
+
+void ClickManual(wxDlgShowHelp& dlg)
+{
+    wxCommandEvent ev(wxEVT_BUTTON, wxDlgShowHelp::ID_SHOW_MANUAL);
+    ev.SetEventObject(dlg.GetManualButton());
+    dlg.GetManualButton()->ProcessWindowEvent(ev);
+}
+
+}  // namespace
+
+TEST(HelpDialog, ManualButtonFollowsTheManualPath)
+{
+    wxDlgShowHelp without(nullptr, std::string("Sizer"), "Size", "Measure the animal.", "");
+    EXPECT_FALSE(without.GetManualButton()->IsShown());
+    EXPECT_EQ(without.GetManualButton()->GetId(), 1000);
+    without.SetManualFile("Help/en/size.pdf");
+    EXPECT_TRUE(without.GetManualButton()->IsShown());
+    EXPECT_EQ(without.GetManualFile(), "Help/en/size.pdf");
+
+    wxDlgShowHelp with(nullptr, std::string("Sizer"), "Size", "text", "Help/en/size.pdf");
+    EXPECT_TRUE(with.GetManualButton()->IsShown());
+    with.SetManualFile("");
+    EXPECT_FALSE(with.GetManualButton()->IsShown());
+    without.Destroy();
+    with.Destroy();
+}
+
+TEST(HelpDialog, CaptionTitleAndText)
+{
+    auto* named = new wxDlgShowHelp(nullptr, wxString::FromUTF8("Größe"), "Body length",
+                                    wxString::FromUTF8("Länge messen"), wxString());
+    EXPECT_EQ(named->GetTitle().utf8_string(), "Help for Größe");
+    EXPECT_EQ(named->GetTitleControl()->GetLabel().utf8_string(), "Body length");
+    EXPECT_EQ(named->GetHelpText(), "Länge messen");
+    EXPECT_EQ(named->GetManualFile(), "");
+    named->Destroy();
+
+    auto* unnamed = new wxDlgShowHelp(nullptr, std::string(), "", "", "");
+    EXPECT_EQ(unnamed->GetTitle().utf8_string(), "Help");
+    unnamed->Destroy();
+}
+
+TEST(HelpDialog, CaptionSurvivesACatalogueWithWrongPlaceholders)
+{
+    {
+        testsupport::ScopedCatalogue cat({{"Help for %s", "Hilfe %d zu %s"}, {"Help", "Hilfe"}});
+        wxDlgShowHelp dlg(nullptr, std::string("Tag"), "", "", "");
+        EXPECT_EQ(dlg.GetTitle().utf8_string(), "Help for Tag");
+        wxDlgShowHelp unnamed(nullptr, std::string(), "", "", "");
+        EXPECT_EQ(unnamed.GetTitle().utf8_string(), "Hilfe");
+    }
+    testsupport::ScopedCatalogue good({{"Help for %s", "Hilfe zu %s"}, {"Help", "Hilfe"}});
+    wxDlgShowHelp dlg(nullptr, std::string("Tag"), "", "", "");
+    EXPECT_EQ(dlg.GetTitle().utf8_string(), "Hilfe zu Tag");
+}
+
+TEST(HelpDialog, ShowManualOpensTheManualOrLogsTheError)
+{
+    ScratchDir tmp;
+    const std::string manual = (tmp.Path / "manual.pdf").string();
+    testsupport::WriteFile(manual, "%PDF");
+    std::vector<std::vector<std::string>> calls;
+    ProgramLauncher previous = SetDocumentLauncher([&](const std::vector<std::string>& argv) {
+        calls.push_back(argv);
+        return true;
+    });
+
+    wxDlgShowHelp dlg(nullptr, std::string("Tag"), "", "", manual);
+    {
+        LogCapture log;
+        ClickManual(dlg);
+        EXPECT_TRUE(log.Messages.empty());
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], (std::vector<std::string>{"xdg-open", manual}));
+
+    dlg.SetManualFile((tmp.Path / "gone.pdf").string());
+    {
+        LogCapture log;
+        ClickManual(dlg);
+        ASSERT_EQ(log.Messages.size(), 1u);
+        EXPECT_EQ(log.Messages[0].first, wxLOG_Error);
+        EXPECT_EQ(log.Messages[0].second, "Datei " + (tmp.Path / "gone.pdf").string() + " nicht gefunden!");
+    }
+    EXPECT_EQ(calls.size(), 1u);
+    SetDocumentLauncher(previous);
+}

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include <wx/filename.h>
+#include <wx/utils.h>
+#include <wx/stdpaths.h>
+
+#include "ModuleNames.h"
+#include "TranslatedFormat.h"
+#include "exceptions.h"
+#include "test_support.h"
+#include "wxDisplayFile.h"
+
+namespace fs = std::filesystem;
+using testsupport::ScratchDir;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string ExeFolder()
+{
+    return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath().utf8_string();
+}
+
+// Records what wxDisplayFile would start, for the lifetime of the object.
+struct FakeLauncher {
+    explicit FakeLauncher(bool result = true)
+    {
+        Previous = SetDocumentLauncher([this, result](const std::vector<std::string>& argv) {
+            Calls.push_back(argv);
+            return result;
+        });
+    }
+    ~FakeLauncher() { SetDocumentLauncher(Previous); }
+    std::vector<std::vector<std::string>> Calls;
+    ProgramLauncher Previous;
+};
+
+struct CwdGuard {
+    explicit CwdGuard(const fs::path& p) : Old(fs::current_path()) { fs::current_path(p); }
+    ~CwdGuard() { fs::current_path(Old); }
+    fs::path Old;
+};
+
+}  // namespace
+
+TEST(ModuleNames, WindowsNamesBecomeLoadableNamesBesideTheProgram)
+{
+    const std::string dir = ExeFolder();
+    const struct {
+        const char* in;
+        std::string out;
+    } cases[] = {
+        {"NewtModule.dll", dir + "/NewtModule.so"},
+        {"Flatstore.DLL", dir + "/Flatstore.so"},
+        {"Workbench.exe", dir + "/Workbench"},
+        {"Plugins/SizeTag.dll", dir + "/Plugins/SizeTag.so"},
+        {"./Plugins/../Voidstore.dll", dir + "/Voidstore.so"},
+        {"NewtModule.so", dir + "/NewtModule.so"},
+        {"Lineup", dir + "/Lineup"},
+        {"/opt/x/Sqlbridge.dll", "/opt/x/Sqlbridge.so"},
+        {"/opt/x/Tool.exe", "/opt/x/Tool"},
+        {"/opt/x/libfoo.so.1", "/opt/x/libfoo.so.1"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindModuleInPath(c.in), c.out) << c.in;
+    EXPECT_EQ(wxModuleFileName("NewtModule.dll"), "NewtModule.dll");
+    EXPECT_EQ(wxModuleFileName("x"), "x");
+}
+
+TEST(ModuleNames, IgnoresTheWorkingFolder)
+{
+    ScratchDir tmp;
+    CwdGuard cwd(tmp.Path);
+    EXPECT_EQ(FindModuleInPath("a.dll"), ExeFolder() + "/a.so");
+}
+
+TEST(TranslatedFormat, PlaceholdersMustTakeTheSameArguments)
+{
+    const struct {
+        const char* source;
+        const char* translated;
+        bool match;
+    } cases[] = {
+        {"Help for %s", "Hilfe zu %s", true},
+        {"Help for %s", "%s: Hilfe, 100%%", true},
+        {"%d of %s", "%5d von %-10s", true},
+        {"%.*f", "%.*f", true},
+        {"Help for %s", "Hilfe", false},
+        {"Help for %s", "Hilfe zu %s %s", false},
+        {"Help for %s", "Hilfe zu %d", false},
+        {"%d of %s", "%s von %d", false},
+        {"%ld", "%d", false},
+        {"%s", "%1$s", false},
+        {"%s", "%s %", false},
+        {"%s", "%y", false},
+        {"%s", "%n", false},
+        {"no args", "keine Argumente", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatPlaceholdersMatch(c.source, c.translated), c.match)
+            << c.source << " | " << c.translated;
+}
+
+TEST(TranslatedFormat, FallsBackToTheSourceOnABadCatalogue)
+{
+    testsupport::ScopedCatalogue cat({{"File %s cannot be opened!", "Datei %d %s kaputt"},
+                                      {"Help for %s", "Hilfe zu %s"}});
+    EXPECT_EQ(FormatTranslated("File %s cannot be opened!", "a.pdf").utf8_string(),
+              "File a.pdf cannot be opened!");
+    EXPECT_EQ(FormatTranslated("Help for %s", "X").utf8_string(), "Hilfe zu X");
+}
+
+TEST(DisplayFile, OpensTheAbsolutePathThroughTheDesktopOpener)
+{
+    ScratchDir tmp;
+    WriteFile(tmp.Path / "Help/en/manual.pdf", "%PDF");
+    CwdGuard cwd(tmp.Path);
+    const std::string base = fs::current_path().string();
+
+    FakeLauncher fake;
+    wxDisplayFile("Help/en/manual.pdf");
+    wxDisplayFile("Help/en/../en/./manual.pdf");
+    wxSetEnv("BP_MANUAL_DIR", wxString::FromUTF8(base + "/Help"));
+    wxDisplayFile("$BP_MANUAL_DIR/en/manual.pdf");
+    wxUnsetEnv("BP_MANUAL_DIR");
+
+    const std::vector<std::string> expected{"xdg-open", base + "/Help/en/manual.pdf"};
+    ASSERT_EQ(fake.Calls.size(), 3u);
+    for (const auto& argv : fake.Calls)
+        EXPECT_EQ(argv, expected);
+}
+
+TEST(DisplayFile, MissingFileIsReportedWithTheCallersPath)
+{
+    FakeLauncher fake;
+    for (const std::string path : {"Help/none.pdf", "/nonexistent/dir/manual.pdf", ""}) {
+        try {
+            wxDisplayFile(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const file_not_found& e) {
+            EXPECT_EQ(std::string(e.what()), "Datei " + path + " nicht gefunden!");
+        }
+    }
+    EXPECT_TRUE(fake.Calls.empty());
+}
+
+TEST(DisplayFile, OpenerThatCannotStartIsAFailure)
+{
+    ScratchDir tmp;
+    WriteFile(tmp.Path / "a b;'c' &.pdf", "x");
+    const std::string file = (tmp.Path / "a b;'c' &.pdf").string();
+    FakeLauncher fake(false);
+    try {
+        wxDisplayFile(file);
+        ADD_FAILURE() << "no error";
+    } catch (const file_not_found&) {
+        ADD_FAILURE() << "the file exists";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "File " + file + " cannot be opened!");
+    }
+    ASSERT_EQ(fake.Calls.size(), 1u);
+    EXPECT_EQ(fake.Calls[0].back(), file);  // one argument, never re-parsed
+}
+
+TEST(DisplayFile, LaunchProgramStartsByArgumentVector)
+{
+    ScratchDir tmp;
+    const fs::path marker = tmp.Path / "it ran;$(touch bad)";
+    ASSERT_TRUE(LaunchProgram({"touch", marker.string()}));
+    for (int i = 0; i < 200 && !fs::exists(marker); ++i)
+        usleep(10000);
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(tmp.Path / "bad"));
+    EXPECT_FALSE(LaunchProgram({"/nonexistent/program"}));
+    EXPECT_FALSE(LaunchProgram({}));
+}

@@ -1,0 +1,69 @@
+#include "wxDisplayFile.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include <wx/filename.h>
+
+#include "TranslatedFormat.h"
+#include "exceptions.h"
+
+extern char** environ;
+
+namespace {
+
+ProgramLauncher& CurrentLauncher()
+{
+    static ProgramLauncher launcher = LaunchProgram;
+    return launcher;
+}
+
+}  // namespace
+
+ProgramLauncher SetDocumentLauncher(ProgramLauncher launcher)
+{
+    return std::exchange(CurrentLauncher(), launcher ? std::move(launcher) : ProgramLauncher(LaunchProgram));
+}
+
+bool LaunchProgram(const std::vector<std::string>& argv)
+{
+    if (argv.empty() || argv[0].empty())
+        return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return false;
+    // The opener may live on as the viewer: reap it without blocking the caller.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+void wxDisplayFile(const std::string& file)
+{
+    wxFileName name(wxString::FromUTF8(file));
+    name.Normalize(wxPATH_NORM_ENV_VARS | wxPATH_NORM_DOTS | wxPATH_NORM_TILDE |
+                   wxPATH_NORM_ABSOLUTE | wxPATH_NORM_LONG | wxPATH_NORM_SHORTCUT);
+    const std::string full = name.GetFullPath().utf8_string();
+
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::exists(full, ec))
+        throw file_not_found(file);
+
+    if (!CurrentLauncher()({"xdg-open", full})) {
+        throw std::runtime_error(
+            FormatTranslated("File %s cannot be opened!", wxString::FromUTF8(file)).utf8_string());
+    }
+}
