@@ -49,6 +49,8 @@ private:
     sPoint PressPoint;
     sPoint CurrentPoint;
     bool Dragging = false;
+    // Whether the last press in "Move points" found a contour point to move.
+    bool PointPicked = false;
     std::unique_ptr<cImage> Photo;
     std::unique_ptr<cImage> WorkingImage;
     std::shared_ptr<SpeciesAlgorithm> Species;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
 
 #include "MouseControlledImageAlgorithm.h"
 
@@ -47,4 +48,7 @@ private:
     const cImage* CurrentStomImage = nullptr;
     std::shared_ptr<ZoomedWidgetAlgorithm> ZoomedAlgorithm;
     PatternFactoryFunction PatternFactory;
+    // Ends the subscription when this object goes first: the followed
+    // algorithm may be shared with others and outlive it.
+    boost::signals2::scoped_connection FollowConnection;
 };

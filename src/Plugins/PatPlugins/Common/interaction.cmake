@@ -5,3 +5,11 @@ target_sources(PatCommon PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ZoomedWidgetAlgorithm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZoomedWidgetAlgorithmRecorder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_geometry.cpp)
+
+if(BP_BUILD_TESTS)
+  bp_test(interaction_tests SANITIZE
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tests/recorder_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/zoomed_test.cpp
+    LIBS PatCommon)
+endif()
