@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "json_emit.h"
+
+TEST(JsonEmit, NumberForms) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1.0, "1.0"},
+        {0.0, "0.0"},
+        {0.25, "0.25"},
+        {static_cast<double>(0.1f), "0.100000001490116"},
+        {-3.5, "-3.5"},
+        {123456.0, "123456.0"},
+        {1e-5, "1e-05"},
+        {1e20, "1e+20"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bp::formatJsonNumber(c.value), c.text) << c.value;
+}
+
+TEST(JsonEmit, SortedAndInsertionOrder) {
+    nlohmann::json sorted;
+    sorted["tl"] = {{"y", 0.0}, {"x", 0.0}};
+    sorted["br"] = {{"y", 1.0}, {"x", 1.0}};
+    EXPECT_EQ(bp::emitJson(sorted), R"({"br":{"x":1.0,"y":1.0},"tl":{"x":0.0,"y":0.0}})");
+
+    nlohmann::ordered_json ordered;
+    ordered["source"] = "a";
+    ordered["b"] = nlohmann::ordered_json::array({5, true, nullptr, -2});
+    EXPECT_EQ(bp::emitJson(ordered), R"({"source":"a","b":[5,true,null,-2]})");
+}
+
+TEST(JsonEmit, StringsEscapedMinimally) {
+    nlohmann::json j = std::string("q\"b\\s/\n\t\x01 ü");
+    EXPECT_EQ(bp::emitJson(j), "\"q\\\"b\\\\s/\\n\\t\\u0001 ü\"");
+    // What we write parses back to the same value.
+    EXPECT_EQ(nlohmann::json::parse(bp::emitJson(j)), j);
+}
