@@ -1,0 +1,284 @@
+#include "PatternComparer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+#include "Properties.h"
+
+namespace {
+
+// (int) of a double without the undefined behaviour of out-of-range values:
+// saturates, and NaN becomes 0.
+int truncSat(double v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT_MAX;
+    if (v <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// Smallest int not below v (saturating): for an int x, x < v exactly when
+// x < ceilSat(v).
+int ceilSat(double v)
+{
+    if (!(v == v)) return INT_MIN;
+    return truncSat(std::ceil(v));
+}
+
+bool looksForAreas(const cContinousPattern& p)
+{
+    const Properties& props = p.GetProperties();
+    if (!props.Has("__LookForAreas")) return false;
+    const sVariant v = props.Get("__LookForAreas");
+    return v.type == 0 && v.iData == 1;
+}
+
+// The comparison data row by row (cell (x, y) at y * w + x).
+std::vector<unsigned char> rowMajor(const cContinousPattern& p, int w, int h)
+{
+    std::vector<unsigned char> rows(static_cast<size_t>(w) * h);
+    const unsigned char* cmp = p.GetCmpData();
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y) * w + x] = cmp[static_cast<size_t>(x) * h + y];
+    return rows;
+}
+
+int cellCount(const cContinousPattern& p, float cmpExtent)
+{
+    if (!p.GetCmpData() || !(cmpExtent >= 1.0f)) return 0;
+    return truncSat(std::floor(cmpExtent));
+}
+
+}  // namespace
+
+// Everything about a part that does not depend on the transform.
+struct PatternComparer::PartSetup {
+    sRect R;             // the part as compared (margins applied)
+    double w = 0, h = 0;  // extent of R
+    int areaR = 0;
+    double minCount = 0;  // a tenth of the part as given
+    int x0 = 0, x1 = 0;   // columns of R inside the first grid
+    int y0 = 0, y1 = 0;   // rows of R inside the first grid
+    bool integerSums = false;
+};
+
+float patternEquality(const cContinousPattern& a, const cContinousPattern& b)
+{
+    return patternEquality(a, b, a.GetCompareParameters());
+}
+
+float patternEquality(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p)
+{
+    PatternComparer comparer(a, b, p);
+    return comparer.patternEquality();
+}
+
+PatternComparer::PatternComparer(const cContinousPattern& a, const cContinousPattern& b,
+                                 CompareParameters p)
+    : PatternA(a),
+      PatternB(b),
+      IgnoredA(nullptr),
+      IgnoredB(nullptr),
+      Width(a.GetSize().x * 0.25f),
+      Height(a.GetSize().y * 0.25f),
+      Params(p)
+{
+    IgnoredA = a.IgnoredData();
+    IgnoredB = b.IgnoredData();
+    // Cells are only read where both grids really have them (the sizes
+    // normally agree; a pattern without data has none).
+    GridWA = cellCount(a, a.GetCmpSize().x);
+    GridHA = cellCount(a, a.GetCmpSize().y);
+    GridWB = cellCount(b, b.GetCmpSize().x);
+    GridHB = cellCount(b, b.GetCmpSize().y);
+    if (GridWA == 0 || GridHA == 0) GridWA = GridHA = 0;
+    if (GridWB == 0 || GridHB == 0) GridWB = GridHB = 0;
+    RowsA = rowMajor(a, GridWA, GridHA);
+    RowsB = rowMajor(b, GridWB, GridHB);
+}
+
+float PatternComparer::patternEquality()
+{
+    std::vector<sRect> parts;
+    if (looksForAreas(PatternA)) {
+        UseMargins = false;
+        parts = PatternA.GetStrikingAreas();
+    } else if (looksForAreas(PatternB)) {
+        UseMargins = false;
+        parts = PatternB.GetStrikingAreas();
+    } else {
+        UseMargins = true;
+        parts = calcParts();
+    }
+    // Bad steps are reported also when there is no part to try them on.
+    TransformIterator validate(Params);
+    (void)validate;
+
+    const int n = static_cast<int>(parts.size());
+    const int k = std::max(Params.dropWorst, 0);
+    if (k >= n) return -FLT_MAX;  // nothing left to average
+
+    std::vector<float> scores;
+    scores.reserve(parts.size());
+    for (const sRect& part : parts) scores.push_back(partEquality(part));
+
+    if (k > 0) std::partial_sort(scores.begin(), scores.begin() + k, scores.end());
+    double sum = 0.0;
+    for (int i = k; i < n; ++i) sum += scores[i];
+    return static_cast<float>(1.0 + sum / (static_cast<double>(n - k) * 256.0));
+}
+
+std::vector<sRect> PatternComparer::calcParts() const
+{
+    if (Params.NumPartsY < Params.PartStepY || Params.NumPartsX < Params.PartStepX)
+        throw std::runtime_error("Invalid combination of Parameters for Comparison!");
+    std::vector<sRect> parts;
+    if (Params.NumPartsX <= 0 || Params.NumPartsY <= 0) return parts;
+    const double pw = static_cast<double>(Width) / Params.PartStepX;
+    const double ph = static_cast<double>(Height) / Params.PartStepY;
+    parts.reserve(static_cast<size_t>(Params.NumPartsX) * Params.NumPartsY);
+    for (int i = 0; i < Params.NumPartsX; ++i)
+        for (int j = 0; j < Params.NumPartsY; ++j) {
+            const sPoint tl(static_cast<float>(i * static_cast<double>(Width) / Params.NumPartsX),
+                            static_cast<float>(j * static_cast<double>(Height) / Params.NumPartsY));
+            const sPoint br(static_cast<float>(tl.x + pw), static_cast<float>(tl.y + ph));
+            parts.emplace_back(tl, br);
+        }
+    return parts;
+}
+
+sRect PatternComparer::applyMargin(const sRect& r) const
+{
+    const double mx = Params.MarginLeftRight;
+    const double my = Params.MarginTopBottom;
+    const double W = Width, H = Height;
+    const int left = std::max(truncSat(std::floor(W * mx)), truncSat(r.tl.x));
+    const int top = std::max(truncSat(std::floor(H * my)), truncSat(r.tl.y));
+    const int right = std::min(truncSat(std::ceil(W * (1.0 - mx))), truncSat(r.br.x));
+    const int bottom = std::min(truncSat(std::ceil(H * (1.0 - my))), truncSat(r.br.y));
+    return sRect(sPoint(static_cast<float>(left), static_cast<float>(top)),
+                 sPoint(static_cast<float>(right), static_cast<float>(bottom)));
+}
+
+PatternComparer::PartSetup PatternComparer::setupPart(const sRect& part) const
+{
+    PartSetup s;
+    s.R = UseMargins ? applyMargin(part) : part;
+    s.w = static_cast<double>(s.R.br.x) - s.R.tl.x;
+    s.h = static_cast<double>(s.R.br.y) - s.R.tl.y;
+    s.areaR = truncSat(s.w * s.h);
+    s.minCount = 0.1 * ((static_cast<double>(part.br.x) - part.tl.x) *
+                        (static_cast<double>(part.br.y) - part.tl.y));
+    // Cells outside the first grid are passed over, and so are whole rows
+    // outside it (without the bound test), so the loops can be clipped.
+    s.x0 = std::max(truncSat(s.R.tl.x), 0);
+    s.x1 = std::min(ceilSat(s.R.br.x), GridWA);
+    s.y0 = std::max(truncSat(s.R.tl.y), 0);
+    s.y1 = std::min(ceilSat(s.R.br.y), GridHA);
+    if (s.x1 < s.x0) s.x1 = s.x0;
+    if (s.y1 < s.y0) s.y1 = s.y0;
+    // A float sum of whole numbers below 2^24 is exact, so an int sum gives
+    // the same result as long as the part cannot reach that.
+    const double cells = static_cast<double>(s.x1 - s.x0) * (s.y1 - s.y0);
+    s.integerSums = !IgnoredA && !IgnoredB && cells * 255.0 < 16777216.0;
+    return s;
+}
+
+float PatternComparer::partEquality(const sRect& part) const
+{
+    float best = -FLT_MAX;
+    TransformIterator it(Params);
+    const PartSetup s = setupPart(part);
+    std::vector<int> columnMap(static_cast<size_t>(s.x1 - s.x0) + 1);
+    while (it.NextTransform(nullptr)) {
+        const float score = scoreTransform(s, it, comparePixels(), best, columnMap.data());
+        if (score > best) best = score;
+    }
+    return best;
+}
+
+float PatternComparer::partEquality_OneTransformation(const sRect& part, const TransformIterator& it,
+                                                      comparePixels cmp, const float& bound) const
+{
+    const PartSetup s = setupPart(part);
+    std::vector<int> columnMap(static_cast<size_t>(s.x1 - s.x0) + 1);
+    return scoreTransform(s, it, cmp, bound, columnMap.data());
+}
+
+float PatternComparer::scoreTransform(const PartSetup& s, const TransformIterator& it,
+                                      comparePixels cmp, float bound, int* columnMap) const
+{
+    const float sx = it.CurScale.x, sy = it.CurScale.y;
+    float cx = 0.0f, cy = 0.0f, tx = it.CurTrans.x, ty = it.CurTrans.y;
+    if (Params.scaleOrigin == CompareParameters::FROM_PARTCENTER) {
+        cx = static_cast<float>(s.R.tl.x + 0.5 * s.w);
+        cy = static_cast<float>(s.R.tl.y + 0.5 * s.h);
+        tx = static_cast<float>(static_cast<double>(tx) / sx);
+        ty = static_cast<float>(static_cast<double>(ty) / sy);
+    }
+
+    // Where each column meets the second pattern; -1 outside its grid. A
+    // value between -1 and 0 truncates to 0 and counts.
+    const double limW = std::min(GridWA, GridWB);
+    const double limH = std::min(GridHA, GridHB);
+    const int nx = s.x1 - s.x0;
+    int valid = 0, first = -1, last = -1;
+    for (int i = 0; i < nx; ++i) {
+        const double x2 = ((static_cast<double>(s.x0 + i) - cx + tx) * sx + cx);
+        if (x2 > -1.0 && x2 < limW) {
+            columnMap[i] = static_cast<int>(x2);
+            ++valid;
+            if (first < 0) first = i;
+            last = i;
+        } else {
+            columnMap[i] = -1;
+        }
+    }
+    // Usually the valid columns are one run shifted by a constant.
+    bool run = valid > 0 && last - first + 1 == valid;
+    for (int i = first; run && i <= last; ++i) run = columnMap[i] == columnMap[first] + (i - first);
+
+    const double pruneAt = static_cast<double>(s.areaR) * bound;
+    float sum = 0.0f;
+    int total = 0;  // -sum, while integerSums holds
+    int count = 0;
+    for (int y = s.y0; y < s.y1; ++y) {
+        const double y2d = (static_cast<double>(y) - cy + ty) * sy + cy;
+        if (!(y2d > -1.0 && y2d < limH)) continue;
+        const int y2 = static_cast<int>(y2d);
+        if (s.integerSums) {
+            const unsigned char* ra = RowsA.data() + static_cast<size_t>(y) * GridWA + s.x0;
+            const unsigned char* rb = RowsB.data() + static_cast<size_t>(y2) * GridWB;
+            int rowSum = 0;
+            if (run) {
+                const unsigned char* a = ra + first;
+                const unsigned char* b = rb + columnMap[first];
+                for (int i = 0; i < valid; ++i) rowSum += cmp(a[i], b[i]);
+            } else {
+                for (int i = 0; i < nx; ++i)
+                    if (columnMap[i] >= 0) rowSum += cmp(ra[i], rb[columnMap[i]]);
+            }
+            total += rowSum;
+            count += valid;
+            if (pruneAt > -static_cast<double>(total)) return -FLT_MAX;
+        } else {
+            for (int i = 0; i < nx; ++i) {
+                const int x2 = columnMap[i];
+                if (x2 < 0) continue;
+                const int x = s.x0 + i;
+                if (IgnoredA && IgnoredA[static_cast<size_t>(x) * GridHA + y]) continue;
+                if (IgnoredB && IgnoredB[static_cast<size_t>(x2) * GridHB + y2]) continue;
+                const unsigned char a = RowsA[static_cast<size_t>(y) * GridWA + x];
+                const unsigned char b = RowsB[static_cast<size_t>(y2) * GridWB + x2];
+                sum = sum - static_cast<float>(cmp(a, b));
+                ++count;
+            }
+            if (pruneAt > sum) return -FLT_MAX;
+        }
+    }
+    if (s.integerSums) sum = static_cast<float>(-total);
+    if (count == 0 || s.minCount > count) return -FLT_MAX;
+    return static_cast<float>(static_cast<double>(sum) / count);
+}

@@ -1,0 +1,391 @@
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PatternComparer.h"
+#include "comparison_fixtures.h"
+
+namespace {
+
+// The comparison written down plainly, cell by cell through the pattern's
+// accessors, as the oracle for the optimised one.
+struct Reference {
+    const cContinousPattern& A;
+    const cContinousPattern& B;
+    CompareParameters P;
+    float W, H;
+    bool margins = true;
+
+    Reference(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p)
+        : A(a), B(b), P(p), W(a.GetSize().x * 0.25f), H(a.GetSize().y * 0.25f) {}
+
+    static bool flag(const cContinousPattern& p)
+    {
+        return p.GetProperties().Has("__LookForAreas") && p.GetProperties().Get("__LookForAreas").type == 0 &&
+               p.GetProperties().Get("__LookForAreas").iData == 1;
+    }
+
+    float run()
+    {
+        std::vector<sRect> parts;
+        if (flag(A)) {
+            margins = false;
+            parts = A.GetStrikingAreas();
+        } else if (flag(B)) {
+            margins = false;
+            parts = B.GetStrikingAreas();
+        } else {
+            const double pw = double(W) / P.PartStepX, ph = double(H) / P.PartStepY;
+            for (int i = 0; i < P.NumPartsX; ++i)
+                for (int j = 0; j < P.NumPartsY; ++j) {
+                    sPoint tl(float(i * double(W) / P.NumPartsX), float(j * double(H) / P.NumPartsY));
+                    parts.emplace_back(tl, sPoint(float(tl.x + pw), float(tl.y + ph)));
+                }
+        }
+        std::vector<float> scores;
+        for (const sRect& part : parts) {
+            float best = -FLT_MAX;
+            TransformIterator it(P);
+            while (it.NextTransform(nullptr)) {
+                const float s = one(part, it, best);
+                if (s > best) best = s;
+            }
+            scores.push_back(best);
+        }
+        const size_t k = size_t(std::max(P.dropWorst, 0));
+        if (k >= scores.size()) return -FLT_MAX;
+        std::sort(scores.begin(), scores.end());
+        double sum = 0;
+        for (size_t i = k; i < scores.size(); ++i) sum += scores[i];
+        return float(1.0 + sum / (double(scores.size() - k) * 256.0));
+    }
+
+    float one(const sRect& part, const TransformIterator& it, float bound) const
+    {
+        sRect R = part;
+        if (margins) {
+            const double mx = P.MarginLeftRight, my = P.MarginTopBottom;
+            R = sRect(sPoint(float(std::max(int(std::floor(W * mx)), int(part.tl.x))),
+                             float(std::max(int(std::floor(H * my)), int(part.tl.y)))),
+                      sPoint(float(std::min(int(std::ceil(W * (1 - mx))), int(part.br.x))),
+                             float(std::min(int(std::ceil(H * (1 - my))), int(part.br.y)))));
+        }
+        const double w = double(R.br.x) - R.tl.x, h = double(R.br.y) - R.tl.y;
+        const int areaR = int(w * h);
+        const float sx = it.CurScale.x, sy = it.CurScale.y;
+        float cx = 0, cy = 0, tx = it.CurTrans.x, ty = it.CurTrans.y;
+        if (P.scaleOrigin == CompareParameters::FROM_PARTCENTER) {
+            cx = float(R.tl.x + 0.5 * w);
+            cy = float(R.tl.y + 0.5 * h);
+            tx = float(double(tx) / sx);
+            ty = float(double(ty) / sy);
+        }
+        const unsigned char* ia = A.IgnoredData();
+        const unsigned char* ib = B.IgnoredData();
+        const int Hi = int(H);
+        float sum = 0;
+        int count = 0;
+        for (int y = int(R.tl.y); y < R.br.y; ++y) {
+            if (!(0 <= y && y < H)) continue;
+            const double y2d = (double(y) - cy + ty) * sy + cy;
+            if (!(y2d > -1 && y2d < H)) continue;
+            const int y2 = int(y2d);
+            for (int x = int(R.tl.x); x < R.br.x; ++x) {
+                if (!(0 <= x && x < W)) continue;
+                const double x2d = (double(x) - cx + tx) * sx + cx;
+                if (!(x2d > -1 && x2d < W)) continue;
+                const int x2 = int(x2d);
+                if (ia && ia[y + Hi * x]) continue;
+                if (ib && ib[y2 + Hi * x2]) continue;
+                sum = sum - float(std::abs(int(A.CmpDataAt(x, y)) - int(B.CmpDataAt(x2, y2))));
+                ++count;
+            }
+            if (double(areaR) * bound > sum) return -FLT_MAX;
+        }
+        const double partArea = (double(part.br.x) - part.tl.x) * (double(part.br.y) - part.tl.y);
+        if (count == 0 || 0.1 * partArea > count) return -FLT_MAX;
+        return float(double(sum) / count);
+    }
+};
+
+// Patterns that resemble each other the way two photographs of one animal
+// do: the same blobs, shifted a little, plus noise.
+void blobs(TestPattern& p, std::mt19937& rng, int dx, int dy)
+{
+    std::uniform_int_distribution<int> px(0, p.cmpW() - 1), py(0, p.cmpH() - 1), val(0, 60);
+    p.fillCells(0);
+    for (int x = 0; x < p.cmpW(); ++x)
+        for (int y = 0; y < p.cmpH(); ++y) p.CmpDataAt(x, y) = static_cast<unsigned char>(val(rng));
+    std::mt19937 shape(1234);  // same blobs for every pattern of one "animal"
+    for (int b = 0; b < 25; ++b) {
+        const int cx = px(shape) + dx, cy = py(shape) + dy, r = 1 + int(shape() % 3);
+        for (int x = cx - r; x <= cx + r; ++x)
+            for (int y = cy - r; y <= cy + r; ++y)
+                if (x >= 0 && y >= 0 && x < p.cmpW() && y < p.cmpH()) p.CmpDataAt(x, y) = 255;
+    }
+}
+
+float score(const TestPattern& a, const TestPattern& b) { return patternEquality(a, b); }
+
+}  // namespace
+
+TEST(PatternComparer, IdenticalPatternsScoreExactlyOne)
+{
+    std::mt19937 rng(7);
+    TestPattern a(sPoint(80, 320), newtLikeParameters());
+    a.randomCells(rng);
+    TestPattern b(sPoint(80, 320), newtLikeParameters());
+    b.CopyFromPattern(a);
+    EXPECT_EQ(score(a, b), 1.0f);
+    EXPECT_EQ(score(a, a), 1.0f);
+}
+
+TEST(PatternComparer, OppositeDataScoresTheLowestMean)
+{
+    TestPattern a(sPoint(80, 320), newtLikeParameters()), b(sPoint(80, 320), newtLikeParameters());
+    a.fillCells(255);
+    EXPECT_EQ(score(a, b), 0.00390625f);
+    EXPECT_EQ(score(b, a), 0.00390625f);
+}
+
+TEST(PatternComparer, NewtGridAndMarginBox)
+{
+    TestPattern a(sPoint(80, 320), newtLikeParameters());
+    PatternComparer c(a, a, a.GetCompareParameters());
+    const std::vector<sRect> parts = c.calcParts();
+    ASSERT_EQ(parts.size(), 10u);
+    for (int j = 0; j < 10; ++j) {
+        EXPECT_EQ(parts[j].tl, sPoint(0, 8.0f * j)) << j;
+        EXPECT_EQ(parts[j].br, sPoint(20, 8.0f * j + 16)) << j;
+    }
+    const sRect last = c.applyMargin(parts[9]);
+    EXPECT_EQ(last.tl, sPoint(3, 72));
+    EXPECT_EQ(last.br, sPoint(17, 80));
+}
+
+// The mapping is computed in double from the float scale: 20 * 0.95f is
+// 18.99999976 and truncates to row 18; in float it would round to 19.
+TEST(PatternComparer, RowMappingIsComputedInDouble)
+{
+    CompareParameters p = plainGrid(1, 1);
+    p.ScaleY = 0.05f;
+    p.ScaleStep = 0.05f;
+    TestPattern a(sPoint(80, 320), p), b(sPoint(80, 320), p);
+    a.fillCells(0, 19, 20, 21, 200);  // rows 19 and 20 both land on row 18 at 0.95
+    b.fillCells(0, 18, 20, 19, 200);
+    EXPECT_EQ(score(a, b), 1.0f);
+}
+
+TEST(PatternComparer, StrikingAreasReplaceTheGridByPrecedence)
+{
+    // Only the identity transform; the grid is the whole pattern.
+    const CompareParameters p = plainGrid(1, 1);
+    TestPattern a(sPoint(80, 320), p), b(sPoint(80, 320), p);
+    b.fillCells(0, 0, 10, 40, 255);                      // differs in the upper left quarter
+    a.AddStrikingArea(sRect(sPoint(0.5f, 0.5f), sPoint(1, 1)));  // equal there
+    b.AddStrikingArea(sRect(sPoint(0.5f, 0.5f), sPoint(0, 0)));  // dragged backwards: the quarter
+    const float onAreasOfA = 1.0f, onAreasOfB = 0.00390625f;
+    const float onGrid = float(1.0 + (-255.0 * 400 / 1600) / 256.0);
+
+    const int absent = -1;
+    struct Case {
+        int flagA, flagB;
+        float expected;
+    } cases[] = {
+        {1, absent, onAreasOfA}, {1, 1, onAreasOfA},       {1, 0, onAreasOfA},
+        {0, 1, onAreasOfB},      {absent, 1, onAreasOfB},  {2, 1, onAreasOfB},
+        {absent, absent, onGrid}, {0, 0, onGrid},          {absent, 2, onGrid},
+    };
+    for (const Case& c : cases) {
+        TestPattern x(sPoint(80, 320), p), y(sPoint(80, 320), p);
+        x.CopyFromPattern(a);
+        y.CopyFromPattern(b);
+        x.AddStrikingArea(sRect(sPoint(0.5f, 0.5f), sPoint(1, 1)));
+        y.AddStrikingArea(sRect(sPoint(0.5f, 0.5f), sPoint(0, 0)));
+        if (c.flagA != absent) x.lookForAreas(c.flagA);
+        if (c.flagB != absent) y.lookForAreas(c.flagB);
+        EXPECT_EQ(score(x, y), c.expected) << c.flagA << " " << c.flagB;
+    }
+}
+
+TEST(PatternComparer, DropWorstLeavesOutTheLowestPartScores)
+{
+    // Ten parts of eight rows; part j differs by 10 * j in every cell.
+    TestPattern a(sPoint(80, 320), plainGrid(1, 10)), b(sPoint(80, 320), plainGrid(1, 10));
+    for (int j = 0; j < 10; ++j) b.fillCells(0, 8 * j, 20, 8 * j + 8, static_cast<unsigned char>(10 * j));
+    struct Case {
+        int drop;
+        float expected;
+    } cases[] = {
+        {0, float(1.0 - 450.0 / (10 * 256.0))},
+        {2, float(1.0 - 280.0 / (8 * 256.0))},  // without -90 and -80
+        {9, 1.0f},
+        {-1, float(1.0 - 450.0 / (10 * 256.0))},  // nothing to drop
+        {10, -FLT_MAX},                          // nothing left to average
+        {11, -FLT_MAX},
+    };
+    for (const Case& c : cases) {
+        CompareParameters p = plainGrid(1, 10);
+        p.dropWorst = c.drop;
+        EXPECT_EQ(patternEquality(a, b, p), c.expected) << c.drop;
+    }
+}
+
+TEST(PatternComparer, WithoutAnyPartTheScoreIsTheLowestFiniteValue)
+{
+    TestPattern a(sPoint(80, 320), newtLikeParameters()), b(sPoint(80, 320), newtLikeParameters());
+    a.lookForAreas(1);  // but no area marked
+    EXPECT_EQ(score(a, b), -FLT_MAX);
+
+    CompareParameters none = newtLikeParameters();
+    none.NumPartsX = none.PartStepX = 0;
+    EXPECT_EQ(patternEquality(b, b, none), -FLT_MAX);
+}
+
+TEST(PatternComparer, PartsThatCannotBeComparedSinkTheScoreButStayFinite)
+{
+    // Every transform shifts the areas sideways out of the 20 cells wide grid.
+    CompareParameters p = plainGrid(1, 1);
+    p.TransX = 25;
+    p.TransStep = 50;
+    TestPattern a(sPoint(80, 320), p), b(sPoint(80, 320), p);
+    a.AddStrikingArea(sRect(sPoint(0, 0.9f), sPoint(1, 1)));
+    a.AddStrikingArea(sRect(sPoint(0, 0.0f), sPoint(0.5f, 0.1f)));
+    a.lookForAreas(1);
+    const float s = score(a, b);
+    EXPECT_TRUE(std::isfinite(s));
+    EXPECT_EQ(s, float(1.0 + (-2.0 * FLT_MAX) / (2 * 256.0)));
+
+}
+
+TEST(PatternComparer, IgnoredCellsCountNeitherInSumNorInCount)
+{
+    const CompareParameters p = plainGrid(1, 1);
+    TestPattern a(sPoint(80, 320), p), b(sPoint(80, 320), p);
+    b.fillCells(0, 0, 20, 8, 100);
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 8; ++y) a.ignoreCell(x, y);
+    EXPECT_EQ(score(a, b), 1.0f);
+    EXPECT_EQ(score(b, a), 1.0f);  // the second pattern's mask counts as well
+    TestPattern unmasked(sPoint(80, 320), p);
+    EXPECT_EQ(score(unmasked, b), float(1.0 - 100.0 * 160 / 1600 / 256.0));
+
+    // Leaving out more than nine tenths of the only part leaves nothing.
+    TestPattern c(sPoint(80, 320), p);
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 73; ++y) c.ignoreCell(x, y);
+    EXPECT_EQ(score(c, b), -FLT_MAX / 256.0f + 1.0f);
+}
+
+TEST(PatternComparer, BadParametersAreReportedWithTheirTexts)
+{
+    TestPattern a, b;
+    struct Case {
+        CompareParameters p;
+        const char* error;
+    };
+    CompareParameters grid = newtLikeParameters();
+    grid.NumPartsX = 2;
+    grid.PartStepX = 3;
+    CompareParameters scale = newtLikeParameters();
+    scale.ScaleStep = 0;
+    CompareParameters trans = newtLikeParameters();
+    trans.TransStep = -1;
+    CompareParameters tiny = newtLikeParameters();
+    tiny.ScaleStep = 1e-10f;
+    CompareParameters noParts = tiny;
+    noParts.NumPartsX = noParts.PartStepX = 0;  // reported even without a part to try
+    const Case cases[] = {
+        {grid, "Invalid combination of Parameters for Comparison!"},
+        {scale, "ScaleStep must be larger than zero!"},
+        {trans, "TransStep must be larger than zero!"},
+        {tiny, "ScaleStep is too small for the scale range!"},
+        {noParts, "ScaleStep is too small for the scale range!"},
+    };
+    for (const Case& c : cases) {
+        try {
+            patternEquality(a, b, c.p);
+            ADD_FAILURE() << "accepted: " << c.error;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
+}
+
+TEST(PatternComparer, AgreesWithThePlainReferenceOnRandomInput)
+{
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> coin(0, 1), small(0, 3);
+    std::uniform_real_distribution<float> frac(0.0f, 1.0f);
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE(round);
+        CompareParameters p;
+        p.NumPartsX = 1 + small(rng);
+        p.NumPartsY = 1 + small(rng) * 3;
+        p.PartStepX = 1 + small(rng) % std::max(1, p.NumPartsX);
+        p.PartStepY = std::max(1, p.NumPartsY - small(rng));
+        p.TransX = small(rng);
+        p.TransY = small(rng) * 2;
+        p.TransStep = 1 + coin(rng);
+        p.ScaleX = coin(rng) ? 0.0f : 0.1f;
+        p.ScaleY = coin(rng) ? 0.05f : 0.3f;
+        p.ScaleStep = coin(rng) ? 0.05f : 0.1f;
+        p.MarginLeftRight = frac(rng) * 0.3f;
+        p.MarginTopBottom = frac(rng) * 0.2f;
+        p.scaleOrigin = coin(rng) ? CompareParameters::FROM_PARTCENTER : CompareParameters::FROM_ZEROZERO;
+        p.dropWorst = small(rng) % (p.NumPartsX * p.NumPartsY);
+        const sPoint size = coin(rng) ? sPoint(80, 320) : sPoint(48, 96);
+
+        TestPattern a(size, p), b(size, p);
+        blobs(a, rng, 0, 0);
+        blobs(b, rng, small(rng) - 1, small(rng) - 1);
+        if (round % 3 == 0) {
+            // Areas with fractional corners, also over the border.
+            for (int i = 0; i < 3; ++i) {
+                const sPoint c(frac(rng), frac(rng));
+                a.AddStrikingArea(sRect(c, sPoint(c.x + frac(rng) * 0.4f, c.y + frac(rng) * 0.3f)));
+            }
+            a.lookForAreas(1);
+        }
+        if (round % 4 == 1) {
+            for (int i = 0; i < 60; ++i) a.ignoreCell(int(rng() % a.cmpW()), int(rng() % a.cmpH()));
+            for (int i = 0; i < 60; ++i) b.ignoreCell(int(rng() % b.cmpW()), int(rng() % b.cmpH()));
+        }
+        const float expected = Reference(a, b, p).run();
+        const float got = patternEquality(a, b, p);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(patternEquality(b, a, p), Reference(b, a, p).run());
+    }
+}
+
+TEST(PatternComparer, ConcurrentComparisonsGiveTheSameScores)
+{
+    std::mt19937 rng(99);
+    TestPattern probe(sPoint(80, 320), newtLikeParameters());
+    blobs(probe, rng, 0, 0);
+    std::vector<std::unique_ptr<TestPattern>> stored;
+    for (int i = 0; i < 64; ++i) {
+        stored.push_back(std::make_unique<TestPattern>(sPoint(80, 320), newtLikeParameters()));
+        blobs(*stored.back(), rng, int(rng() % 5) - 2, int(rng() % 7) - 3);
+    }
+    std::vector<float> serial;
+    for (const auto& s : stored) serial.push_back(score(probe, *s));
+
+    std::vector<std::vector<float>> parallel(8, std::vector<float>(stored.size()));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            // Every thread compares all patterns, in its own order.
+            for (size_t k = 0; k < stored.size(); ++k) {
+                const size_t i = (k + size_t(t) * 8) % stored.size();
+                parallel[t][i] = score(probe, *stored[i]);
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(parallel[t], serial) << "thread " << t;
+}
