@@ -1,0 +1,44 @@
+#include "StomImageAlgorithm.h"
+
+#include "StomachPattern.h"
+#include "ZoomedWidgetAlgorithm.h"
+
+DefaultStomImageAlgorithm::DefaultStomImageAlgorithm(std::shared_ptr<ZoomedWidgetAlgorithm> zoomed,
+                                                     PatternFactoryFunction factory)
+    : ZoomedAlgorithm(std::move(zoomed)), PatternFactory(std::move(factory)) {
+    FollowConnection = ZoomedAlgorithm->changed.connect([this] { Refresh(); });
+}
+
+DefaultStomImageAlgorithm::~DefaultStomImageAlgorithm() {
+    FollowConnection.disconnect();
+    PatternFactory.clear();
+    ZoomedAlgorithm.reset();
+}
+
+void DefaultStomImageAlgorithm::OnLDown(const sPoint&, bool, bool) {}
+void DefaultStomImageAlgorithm::OnMove(const sPoint&, bool) {}
+void DefaultStomImageAlgorithm::OnLUp(const sPoint&, bool, bool) {}
+void DefaultStomImageAlgorithm::Draw(IZoomedPainter&) {}
+
+void DefaultStomImageAlgorithm::Refresh() {
+    CurrentStomImage = ZoomedAlgorithm->getStomImage();
+    // Without a belly image the widget keeps showing the last one.
+    if (CurrentStomImage)
+        imageChanged(*CurrentStomImage);
+}
+
+const cImage* DefaultStomImageAlgorithm::getStomImage() const {
+    return CurrentStomImage;
+}
+
+std::unique_ptr<cContinousPattern> DefaultStomImageAlgorithm::getPattern() const {
+    if (!CurrentStomImage)
+        return nullptr;
+    std::unique_ptr<cContinousPattern> pattern = PatternFactory(*CurrentStomImage);
+    if (!pattern)
+        return nullptr;
+    // std::map walks its keys in byte order.
+    for (const auto& entry : ZoomedAlgorithm->getPatternMeta())
+        pattern->SetMetaString(entry.first, entry.second);
+    return pattern;
+}

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CurvedRegionZoomedWidgetAlgorithm.h"
+#include "interaction_fakes.h"
+
+namespace {
+
+typedef std::vector<std::string> Events;
+
+const char* const WholePhoto = R"({"br":{"x":1.0,"y":1.0},"tl":{"x":0.0,"y":0.0}})";
+
+struct CurvedRegionFixture : ::testing::Test {
+    std::shared_ptr<FixedOutlineSpecies> species = std::make_shared<FixedOutlineSpecies>();
+    CurvedRegionZoomedWidgetAlgorithm alg{species};
+    SignalLog log;
+
+    void SetUp() override {
+        species->outline = straightBody();
+        // Like the marking dialog: the algorithm's own switches come back.
+        alg.actionChanged.connect([this](int a) { alg.setCurrentAction(a); });
+        alg.setInitialImage(cImage(sPoint(200, 400)));
+        log.attach(alg);
+    }
+
+    void drag(sPoint from, sPoint to, bool shift = false, bool ctrl = false) {
+        alg.OnLDown(from, shift, ctrl);
+        alg.OnMove(to, true);
+        alg.OnLUp(to, shift, ctrl);
+    }
+    // Press and move first, so only the release's signals are returned.
+    Events release(sPoint from, sPoint to, bool shift = false) {
+        alg.OnLDown(from, shift, false);
+        alg.OnMove(to, true);
+        log.take();
+        alg.OnLUp(to, shift, false);
+        return log.take();
+    }
+    void cutWhole() {
+        drag(sPoint(0, 0), sPoint(1, 1));
+        log.take();
+    }
+    sRect crop() const { return alg.getCurrentCropRect(); }
+};
+
+void expectPoint(const sPoint& p, float x, float y) {
+    EXPECT_NEAR(p.x, x, 1e-5);
+    EXPECT_NEAR(p.y, y, 1e-5);
+}
+
+}  // namespace
+
+TEST_F(CurvedRegionFixture, BeforeTheFirstCutThereIsNothingToEdit) {
+    EXPECT_EQ(alg.getStomImage(), nullptr);
+    EXPECT_EQ(alg.getImage(), nullptr);
+    EXPECT_EQ(alg.getPatternMeta().at("contour"), "[]");
+    for (int action = 1; action <= 4; ++action) {
+        alg.setCurrentAction(action);
+        drag(sPoint(0.1f, 0.1f), sPoint(0.9f, 0.9f));
+        EXPECT_EQ(log.take(), (Events{"changed"})) << "only the drag's motion, action " << action;
+    }
+    alg.Undo();
+    alg.MakeOrthogonal();
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_EQ(alg.getStomImage(), nullptr);
+}
+
+TEST_F(CurvedRegionFixture, ShortDragCutsNothing) {
+    // Distance about 0.042, below the 0.05 of a cut.
+    EXPECT_TRUE(release(sPoint(0.1f, 0.1f), sPoint(0.13f, 0.13f)).empty());
+    EXPECT_EQ(alg.getImage(), nullptr);
+    EXPECT_EQ(alg.getCurrentAction(), 0);
+}
+
+TEST_F(CurvedRegionFixture, ReversedDragCutsTheOrderedRectangle) {
+    EXPECT_EQ(release(sPoint(0.8f, 0.9f), sPoint(0.2f, 0.1f)), (Events{"image", "action 1", "changed"}));
+    expectPoint(crop().tl, 0.2f, 0.1f);
+    expectPoint(crop().br, 0.8f, 0.9f);
+    EXPECT_EQ(alg.getCurrentAction(), 1);
+    ASSERT_NE(alg.getStomImage(), nullptr);
+    EXPECT_EQ(alg.getStomImage()->GetSize(), sPoint(80, 320));
+    ASSERT_NE(alg.getImage(), nullptr);
+    EXPECT_EQ(alg.getLeftConture(), straightBody().first);
+}
+
+TEST_F(CurvedRegionFixture, DragsBesideThePictureAreCutAtItsBorder) {
+    drag(sPoint(-0.5f, -0.25f), sPoint(0.5f, 0.5f));
+    expectPoint(crop().tl, 0.0f, 0.0f);
+    expectPoint(crop().br, 0.5f, 0.5f);
+
+    alg.setCurrentAction(0);
+    log.take();
+    EXPECT_TRUE(release(sPoint(1.2f, 0.2f), sPoint(1.5f, 0.8f)).empty()) << "wholly outside";
+    expectPoint(crop().br, 0.5f, 0.5f);
+}
+
+TEST_F(CurvedRegionFixture, SecondCutComposesTheCropRectangle) {
+    drag(sPoint(0.25f, 0.125f), sPoint(0.75f, 0.875f));
+    species->outline.first.pop_back();
+    species->outline.second.pop_back();
+    alg.setCurrentAction(0);
+    drag(sPoint(0.5f, 0.5f), sPoint(1.0f, 1.0f));
+
+    const auto meta = alg.getPatternMeta();
+    ASSERT_EQ(meta.size(), 2u);
+    EXPECT_EQ(meta.at("cropRect"), R"({"br":{"x":0.75,"y":0.875},"tl":{"x":0.5,"y":0.5}})");
+    EXPECT_EQ(meta.at("contour"), R"([{"left":{"x":0.25,"y":0.125},"right":{"x":0.75,"y":0.125}},)"
+                                  R"({"left":{"x":0.25,"y":0.375},"right":{"x":0.75,"y":0.375}},)"
+                                  R"({"left":{"x":0.25,"y":0.625},"right":{"x":0.75,"y":0.625}}])");
+}
+
+TEST_F(CurvedRegionFixture, ReloadStartsAgainFromThePhoto) {
+    drag(sPoint(0.2f, 0.1f), sPoint(0.6f, 0.9f));
+    drag(sPoint(0.2f, 0.1f), sPoint(0.6f, 0.9f));
+    log.take();
+    log.imageSizes.clear();
+
+    alg.Reload();
+    EXPECT_EQ(log.take(), (Events{"action 0", "image", "changed"}));
+    EXPECT_EQ(log.imageSizes, std::vector<sPoint>{sPoint(200, 400)});
+    EXPECT_EQ(alg.getCurrentAction(), 0);
+    EXPECT_EQ(alg.getStomImage(), nullptr);
+    EXPECT_EQ(alg.getImage(), nullptr);
+    const auto meta = alg.getPatternMeta();
+    EXPECT_EQ(meta.at("cropRect"), WholePhoto);
+    EXPECT_EQ(meta.at("contour"), "[]");
+}
+
+TEST_F(CurvedRegionFixture, MovePointsPicksTheNearOrTheOtherSide) {
+    cutWhole();
+    // Nearest rib is rib 1 (y 0.375); without Shift its nearer (left) end.
+    EXPECT_EQ(release(sPoint(0.3f, 0.4f), sPoint(0.2f, 0.4f)), (Events{"changed"}));
+    expectPoint(alg.getLeftConture()[1], 0.2f, 0.4f);
+    expectPoint(alg.getRightConture()[1], 0.75f, 0.375f);
+
+    // With Shift the point on the other side of the spine moves.
+    release(sPoint(0.3f, 0.625f), sPoint(0.8f, 0.6f), true);
+    expectPoint(alg.getRightConture()[2], 0.8f, 0.6f);
+    expectPoint(alg.getLeftConture()[2], 0.25f, 0.625f);
+    EXPECT_EQ(alg.getCurrentAction(), 1);
+
+    alg.Undo();
+    EXPECT_EQ(log.take(), (Events{"changed"}));
+    expectPoint(alg.getRightConture()[2], 0.75f, 0.625f);
+    expectPoint(alg.getLeftConture()[1], 0.2f, 0.4f);
+}
+
+TEST_F(CurvedRegionFixture, CutHeadThenTailThenAddRib) {
+    cutWhole();
+    alg.setCurrentAction(2);
+    EXPECT_EQ(release(sPoint(0.0f, 0.5f), sPoint(1.0f, 0.5f)), (Events{"action 3", "changed"}));
+    ASSERT_EQ(alg.getLeftConture().size(), 3u);
+    expectPoint(alg.getLeftConture()[0], 0.25f, 0.5f);
+    expectPoint(alg.getRightConture()[0], 0.75f, 0.5f);
+
+    EXPECT_EQ(release(sPoint(0.0f, 0.75f), sPoint(1.0f, 0.75f)), (Events{"action 1", "changed"}));
+    ASSERT_EQ(alg.getLeftConture().size(), 3u);
+    expectPoint(alg.getLeftConture()[2], 0.25f, 0.75f);
+
+    alg.setCurrentAction(4);
+    EXPECT_EQ(release(sPoint(0.5f, 0.69f), sPoint(0.5f, 0.7f)), (Events{"action 1", "changed"}));
+    ASSERT_EQ(alg.getLeftConture().size(), 4u);
+    expectPoint(alg.getLeftConture()[2], 0.25f, 0.7f);
+    expectPoint(alg.getRightConture()[2], 0.75f, 0.7f);
+}
+
+TEST_F(CurvedRegionFixture, CtrlClickAddsARibAtThePressOnly) {
+    cutWhole();
+    alg.setCurrentAction(2);
+    alg.OnLDown(sPoint(0.5f, 0.25f), false, true);
+    EXPECT_EQ(log.take(), (Events{"changed"}));
+    ASSERT_EQ(alg.getLeftConture().size(), 5u);
+    expectPoint(alg.getLeftConture()[1], 0.25f, 0.25f);
+
+    alg.OnLUp(sPoint(0.9f, 0.9f), false, true);
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_EQ(alg.getLeftConture().size(), 5u);
+    EXPECT_EQ(alg.getCurrentAction(), 2);
+}
+
+TEST_F(CurvedRegionFixture, MakeOrthogonalSquaresSlantedRibs) {
+    cutWhole();
+    release(sPoint(0.25f, 0.375f), sPoint(0.25f, 0.45f));  // slant rib 1
+    const auto before = alg.getLeftConture();
+
+    alg.getExtraFunctions().at("Make Orthogonal")();
+    EXPECT_EQ(log.take(), (Events{"changed"}));
+    const auto left = alg.getLeftConture();
+    const auto right = alg.getRightConture();
+    ASSERT_EQ(left.size(), 4u);
+    EXPECT_NEAR(left[1].y, right[1].y, 1e-4);
+    EXPECT_EQ(left.front(), before.front());
+    EXPECT_EQ(left.back(), before.back());
+
+    alg.Undo();
+    EXPECT_EQ(alg.getLeftConture(), before);
+}
+
+TEST_F(CurvedRegionFixture, MovePointsOnAnEmptyOutlineChangesNothing) {
+    species->outline = ContourPair();
+    cutWhole();
+    ASSERT_EQ(alg.getCurrentAction(), 1);
+    EXPECT_TRUE(release(sPoint(0.5f, 0.5f), sPoint(0.6f, 0.6f)).empty());
+    EXPECT_EQ(alg.getPatternMeta().at("contour"), "[]");
+}
+
+TEST_F(CurvedRegionFixture, FailedCutKeepsThePreviousState) {
+    species->failScaling = true;
+    alg.OnLDown(sPoint(0.2f, 0.2f), false, false);
+    log.take();
+    EXPECT_THROW(alg.OnLUp(sPoint(0.8f, 0.8f), false, false), std::runtime_error);
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_EQ(alg.getImage(), nullptr);
+    EXPECT_EQ(alg.getPatternMeta().at("cropRect"), WholePhoto);
+
+    species->failScaling = false;
+    drag(sPoint(0.2f, 0.2f), sPoint(0.8f, 0.8f));
+    expectPoint(crop().tl, 0.2f, 0.2f);
+}
+
+TEST_F(CurvedRegionFixture, DrawsOutlineAndTheDragOfTheAction) {
+    RecordingPainter painter;
+    alg.OnLDown(sPoint(0.1f, 0.1f), false, false);
+    alg.OnMove(sPoint(0.5f, 0.6f), true);
+    alg.Draw(painter);
+    ASSERT_EQ(painter.calls.size(), 1u);
+    EXPECT_EQ(painter.calls[0].op, "rect");
+    EXPECT_EQ(painter.calls[0].color, IZoomedPainter::White);
+    EXPECT_EQ(painter.calls[0].points, (std::vector<sPoint>{sPoint(0.1f, 0.1f), sPoint(0.5f, 0.6f)}));
+    alg.OnLUp(sPoint(0.5f, 0.6f), false, false);
+
+    const struct {
+        int action;
+        const char* drag;  // nullptr: no drag mark
+    } cases[] = {{1, "line"}, {2, "line"}, {3, "line"}, {4, nullptr}};
+    for (const auto& c : cases) {
+        alg.setCurrentAction(c.action);
+        alg.OnLDown(sPoint(0.5f, 0.5f), false, false);
+        painter.calls.clear();
+        alg.Draw(painter);
+        // Contour, spine and four ribs first.
+        ASSERT_GE(painter.calls.size(), 8u);
+        EXPECT_EQ(painter.calls[0].color, IZoomedPainter::Cyan);
+        EXPECT_EQ(painter.calls[1].color, IZoomedPainter::Blue);
+        if (c.drag) {
+            ASSERT_EQ(painter.calls.size(), 9u) << c.action;
+            EXPECT_EQ(painter.calls.back().op, c.drag);
+            EXPECT_EQ(painter.calls.back().color, IZoomedPainter::White);
+        } else {
+            EXPECT_EQ(painter.calls.size(), 8u) << c.action;
+        }
+        alg.OnLUp(sPoint(0.5f, 0.5f), false, true);  // Ctrl: a release that changes nothing
+    }
+    painter.calls.clear();
+    alg.Draw(painter);
+    EXPECT_EQ(painter.calls.size(), 8u) << "no drag mark after the release";
+}
+
+TEST_F(CurvedRegionFixture, NamesAndHelpText) {
+    EXPECT_EQ(alg.getActions(), (std::vector<std::string>{"Cut animal", "Move points", "Cut head", "Cut tail",
+                                                          "Add rib"}));
+    EXPECT_EQ(alg.getExtraText(),
+              "Shift+Click: Move Contour point on other side of spine\nCtrl+Click: Add a rib at mouse position.");
+    const auto extras = alg.getExtraFunctions();
+    ASSERT_EQ(extras.size(), 1u);
+    EXPECT_EQ(extras.begin()->first, "Make Orthogonal");
+}
