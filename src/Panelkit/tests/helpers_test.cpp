@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include <wx/filename.h>
@@ -179,4 +181,23 @@ TEST(DisplayFile, LaunchProgramStartsByArgumentVector)
     EXPECT_FALSE(fs::exists(tmp.Path / "bad"));
     EXPECT_FALSE(LaunchProgram({"/nonexistent/program"}));
     EXPECT_FALSE(LaunchProgram({}));
+}
+
+TEST(DisplayFile, LaunchedProgramsDoNotInheritOurFiles)
+{
+    ScratchDir tmp;
+    const int fd = ::open((tmp.Path / "held").c_str(), O_CREAT | O_RDWR, 0600);  // no O_CLOEXEC
+    ASSERT_GE(fd, 0);
+    const fs::path listing = tmp.Path / "fds";
+    const fs::path done = tmp.Path / "done";
+    ASSERT_TRUE(LaunchProgram({"sh", "-c", "ls /proc/$$/fd > \"$1\"; touch \"$2\"", "sh", listing.string(),
+                               done.string()}));
+    for (int i = 0; i < 300 && !fs::exists(done); ++i)
+        usleep(10000);
+    ::close(fd);
+    ASSERT_TRUE(fs::exists(done));
+    std::ifstream in(listing);
+    std::string entry;
+    while (in >> entry)
+        EXPECT_NE(entry, std::to_string(fd));
 }
