@@ -32,7 +32,8 @@ void MouseControlledImageWidget::createAlgorithm() {
 
 void MouseControlledImageWidget::reportFailure(const char* handler, const std::exception& e, bool show) {
     const wxString text = wxString::FromUTF8(e.what());
-    wxLogMessage("%s: %s", handler, text);
+    // Status level: a GUI log target would otherwise show a second box.
+    wxLogStatus("%s: %s", handler, text);
     if (show)
         wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
 }

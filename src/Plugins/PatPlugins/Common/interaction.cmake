@@ -20,4 +20,9 @@ if(BP_BUILD_TESTS)
       ${CMAKE_CURRENT_LIST_DIR}/tests/recorder_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/zoomed_test.cpp
     LIBS PatCommon)
+  bp_test(interaction_gui_tests GUI
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tests/gui_main.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/widget_test.cpp
+    LIBS PatCommonGui)
 endif()

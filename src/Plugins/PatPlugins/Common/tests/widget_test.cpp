@@ -8,6 +8,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
@@ -60,6 +61,20 @@ protected:
         return wxID_OK;
     }
     void Exit(wxDialog*) override {}
+};
+
+// Keeps what is logged while it is the active target.
+class CaptureLog : public wxLog {
+public:
+    std::string text;
+    CaptureLog() : previous(wxLog::SetActiveTarget(this)) {}
+    ~CaptureLog() override { wxLog::SetActiveTarget(previous); }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { text += msg.utf8_string() + "\n"; }
+
+private:
+    wxLog* previous;
 };
 
 struct WidgetFixture : ::testing::Test {
@@ -173,8 +188,12 @@ TEST_F(WidgetFixture, MovesCarryTheLeftButtonState) {
 TEST_F(WidgetFixture, AlgorithmErrorIsShownAndTheWidgetCarriesOn) {
     AnswerDialogs dialogs;
     alg.throwsLeft = 1;
-    mouse(wxEVT_LEFT_DOWN, 100, 100, true);
-    mouse(wxEVT_LEFT_UP, 110, 100, false);
+    {
+        CaptureLog log;
+        mouse(wxEVT_LEFT_DOWN, 100, 100, true);
+        mouse(wxEVT_LEFT_UP, 110, 100, false);
+        EXPECT_NE(log.text.find("Schnitt verfehlt die Kontur"), std::string::npos) << log.text;
+    }
     EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Schnitt verfehlt die Kontur"});
 
     mouse(wxEVT_LEFT_DOWN, 100, 100, true);
