@@ -5,7 +5,9 @@
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 #include <wx/image.h>
 
 #include "Image.h"
@@ -324,6 +326,25 @@ TEST(ZoomedPicFrame, SizesItselfToThePicture)
     const sPoint wsize(float(w->GetSize().x), float(w->GetSize().y));
     Render(*w, int(wsize.x), int(wsize.y));
     EXPECT_EQ(mark->Calls, 1);
+
+    // Zooming in the frame is the widget's; a resize of the frame refits the
+    // zoomed part into the widget's new area.
+    RightDrag(w, int(w->RelToClicked(sPoint(0.5f, 0)).x), 0, int(w->RelToClicked(sPoint(1, 1)).x),
+              w->GetSize().y);
+    EXPECT_NEAR(w->GetZoomRect().tl.x, 0.5f, 0.01f);
+    EXPECT_NEAR(w->GetZoomRect().br.x, 1.0f, 0.01f);
+    const sRect zoom = w->GetZoomRect();
+    frame->SetSize(600, 300);
+    for (int i = 0; i < 100 && w->GetSize().x < 550; ++i) {
+        wxTheApp->Yield();
+        wxMilliSleep(10);
+    }
+    ASSERT_GE(w->GetSize().x, 550);
+    EXPECT_EQ(w->GetZoomRect().tl.x, zoom.tl.x);
+    EXPECT_EQ(w->GetZoomRect().br.x, zoom.br.x);
+    // The right half of a 2:1 picture is square: it fills the new height.
+    EXPECT_NEAR(w->GetDrawnSize().y, float(w->GetSize().y), 0.01f);
+    EXPECT_NEAR(w->GetDrawnSize().x, float(w->GetSize().y), 0.01f);
     frame->Destroy();
 
     const size_t windows = wxTopLevelWindows.size();
