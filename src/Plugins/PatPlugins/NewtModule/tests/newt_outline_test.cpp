@@ -124,6 +124,25 @@ TEST(OutlineRowScan, RunsMustBeginAndEndInsideTheRow)
     }
 }
 
+TEST(OutlineRowScan, MasksOfOneOrTwoDarkRowsGiveATinyOrEmptyOutline)
+{
+    for (int rows : {1, 2}) {
+        MaskEstimation e(mask(100, 100, [rows](int x, int y) {
+            return y >= 50 && y < 50 + rows && x >= 30 && x < 70;
+        }));
+        const ContourPair outline = e.run(cImage());
+        ASSERT_EQ(outline.first.size(), outline.second.size()) << rows;
+        EXPECT_LE(outline.first.size(), 19u) << rows;
+        if (rows == 1) {
+            EXPECT_TRUE(outline.first.empty());
+        }
+        for (size_t i = 0; i < outline.first.size(); ++i) {
+            EXPECT_LT(outline.first[i].x, outline.second[i].x);
+            EXPECT_TRUE(std::isfinite(outline.first[i].y));
+        }
+    }
+}
+
 TEST(OutlineRowScan, RowsThatJumpByHalfThePictureAreSkipped)
 {
     // Rows 60..69 hold a run far to the right.
