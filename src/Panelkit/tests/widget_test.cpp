@@ -7,6 +7,7 @@
 #include <wx/dcmemory.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/image.h>
 
@@ -167,6 +168,42 @@ TEST(ZoomedPicWidget, RightDragZoomsAndAShortOneResets)
     h.Widget->CanZoom(false);
     RightDrag(h.Widget, 100, 0, 200, 200);
     EXPECT_RECT(h.Widget->GetZoomRect(), 0, 0, 1, 1);
+}
+
+TEST(ZoomedPicWidget, RealMouseDragZooms)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "drag", wxPoint(50, 50), wxSize(300, 300));
+    auto* w = new wxZoomedPicWidget(frame, wxPoint(0, 0), wxSize(200, 200));
+    cImage pic(sPoint(200, 200));
+    w->SetPicture(pic, false);
+    frame->Show();
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            wxTheApp->Yield();
+            wxMilliSleep(10);
+        }
+    };
+    settle();
+    // The frame's only child fills its client area, whatever size it asked for.
+    const sPoint from = w->ClickedToRel(sPoint(100, 20)), to = w->ClickedToRel(sPoint(199, 180));
+    wxUIActionSimulator sim;
+    const wxPoint origin = w->ClientToScreen(wxPoint(0, 0));
+    sim.MouseMove(origin + wxPoint(150, 150));  // no window manager: the pointer gives focus
+    settle();
+    sim.MouseMove(origin + wxPoint(100, 20));
+    settle();
+    sim.MouseDown(wxMOUSE_BTN_RIGHT);
+    settle();
+    sim.MouseMove(origin + wxPoint(150, 100));
+    settle();
+    sim.MouseMove(origin + wxPoint(199, 180));
+    settle();
+    sim.MouseUp(wxMOUSE_BTN_RIGHT);
+    settle();
+    EXPECT_RECT(w->GetZoomRect(), from.x, from.y, to.x, to.y);
+    EXPECT_GT(to.x - from.x, 0.1f);
+    frame->Destroy();
+    settle();
 }
 
 TEST(ZoomedPicWidget, SelectionFollowsTheMouse)
