@@ -16,7 +16,10 @@ namespace {
 
 class TestPattern : public cContinousPattern {
 public:
-    explicit TestPattern(const cImage& image) : Source(image.GetSize()) {}
+    explicit TestPattern(const cImage& image) : Source(image.GetSize()) {
+        SetSize(Source);
+        ResetMembers();
+    }
     CompareParameters GetCompareParameters() const override { return CompareParameters(); }
     sPoint Source;
 };
