@@ -15,3 +15,12 @@ if(BP_BUILD_TESTS)
       ${CMAKE_CURRENT_LIST_DIR}/tests/newt_outline_test.cpp
     LIBS NewtCore)
 endif()
+
+# The command that shows an image needs a display: a test of its own.
+if(BP_BUILD_TESTS)
+  bp_test(script_gui_tests GUI
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tests/script_gui_main.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/script_show_test.cpp
+    LIBS NewtCore wx_iface)
+endif()
