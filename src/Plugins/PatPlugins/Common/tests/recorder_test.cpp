@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "Image.h"
 #include "ZoomedWidgetAlgorithmRecorder.h"
 
 namespace {
@@ -141,6 +142,8 @@ TEST_F(RecorderFixture, NumbersAndModifiersUseTheRecordForm) {
 TEST_F(RecorderFixture, ForwardsWithoutRecordingAndReemitsSignals) {
     int changedCount = 0, redrawCount = 0;
     std::vector<int> actions;
+    std::vector<sPoint> images;
+    rec->imageChanged.connect([&](const cImage& image) { images.push_back(image.GetSize()); });
     rec->changed.connect([&] { ++changedCount; });
     rec->redrawRequested.connect([&] { ++redrawCount; });
     rec->actionChanged.connect([&](int a) { actions.push_back(a); });
@@ -148,6 +151,8 @@ TEST_F(RecorderFixture, ForwardsWithoutRecordingAndReemitsSignals) {
     wrapped->changed();
     wrapped->redrawRequested();
     wrapped->actionChanged(3);
+    wrapped->imageChanged(cImage(sPoint(3, 2)));
+    EXPECT_EQ(images, std::vector<sPoint>{sPoint(3, 2)});
     EXPECT_EQ(changedCount, 1);
     EXPECT_EQ(redrawCount, 1);
     EXPECT_EQ(actions, std::vector<int>{3});
