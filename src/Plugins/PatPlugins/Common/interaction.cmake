@@ -19,6 +19,8 @@ if(BP_BUILD_TESTS)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/tests/recorder_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/zoomed_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/curved_region_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/stom_image_test.cpp
     LIBS PatCommon)
   bp_test(interaction_gui_tests GUI
     SOURCES
