@@ -301,8 +301,14 @@ TEST(NewtScript, MasksTheCentralBodyBlackOnWhite)
 TEST(NewtOutline, FoundOnAGeneratedPhotograph)
 {
     KMSpeciesAlgorithm species;
-    for (unsigned seed : {1u, 2u}) {
-        const cImage photo = newtPhotograph(300, 600, seed);
+    // The large photograph is scaled to 500 x 1000 first.
+    const struct {
+        int w, h;
+        unsigned seed;
+    } photos[] = {{300, 600, 1}, {300, 600, 2}, {600, 1200, 3}};
+    for (const auto& ph : photos) {
+        const unsigned seed = ph.seed;
+        const cImage photo = newtPhotograph(ph.w, ph.h, seed);
         const ContourPair outline = species.estimateContour(species.scaleImage(photo));
         ASSERT_EQ(outline.first.size(), outline.second.size());
         EXPECT_GE(outline.first.size(), 10u) << seed;
@@ -316,8 +322,9 @@ TEST(NewtOutline, FoundOnAGeneratedPhotograph)
             EXPECT_GT(r.x, 0.5f) << seed << " rib " << i;
             EXPECT_GT(l.x, 0.5f - 0.17f - 0.04f) << seed << " rib " << i;
             EXPECT_LT(r.x, 0.5f + 0.17f + 0.04f) << seed << " rib " << i;
-            EXPECT_GT(l.y, 0.1f);
-            EXPECT_LT(l.y, 0.9f);
+            // Within the animal from the head (0.06) to the tail (0.96).
+            EXPECT_GT(l.y, 0.06f);
+            EXPECT_LT(l.y, 0.96f);
             widest = std::max(widest, r.x - l.x);
         }
         EXPECT_GT(widest, 0.28f) << seed;
