@@ -5,6 +5,10 @@
 #include <climits>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "Properties.h"
 
 namespace {
@@ -35,14 +39,46 @@ bool looksForAreas(const cContinousPattern& p)
     return v.type == 0 && v.iData == 1;
 }
 
-// The comparison data row by row (cell (x, y) at y * w + x).
+// Bytes that absDiffSum may read behind a run.
+const int kReadPad = 16;
+
+// The comparison data row by row (cell (x, y) at y * w + x), padded for the
+// block reads of absDiffSum.
 std::vector<unsigned char> rowMajor(const cContinousPattern& p, int w, int h)
 {
-    std::vector<unsigned char> rows(static_cast<size_t>(w) * h);
+    std::vector<unsigned char> rows(static_cast<size_t>(w) * h + kReadPad);
     const unsigned char* cmp = p.GetCmpData();
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y) * w + x] = cmp[static_cast<size_t>(x) * h + y];
     return rows;
+}
+
+// Sum of |a[i] - b[i]| for i < n. Reads whole blocks of 16 bytes, so up to
+// 15 bytes behind either run must be readable; they do not count.
+inline int absDiffSum(const unsigned char* a, const unsigned char* b, int n)
+{
+#ifdef __SSE2__
+    static const unsigned char tail[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    __m128i acc = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(va, vb));
+    }
+    if (i < n) {
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail + 16 - (n - i)));
+        const __m128i va = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), keep);
+        const __m128i vb = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), keep);
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(va, vb));
+    }
+    return _mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8));
+#else
+    int sum = 0;
+    for (int i = 0; i < n; ++i) sum += a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+    return sum;
+#endif
 }
 
 int cellCount(const cContinousPattern& p, float cmpExtent)
@@ -219,27 +255,39 @@ float PatternComparer::scoreTransform(const PartSetup& s, const TransformIterato
         ty = static_cast<float>(static_cast<double>(ty) / sy);
     }
 
-    // Where each column meets the second pattern; -1 outside its grid. A
-    // value between -1 and 0 truncates to 0 and counts.
-    const double limW = std::min(GridWA, GridWB);
-    const double limH = std::min(GridHA, GridHB);
+    const int limW = std::min(GridWA, GridWB);
+    const int limH = std::min(GridHA, GridHB);
     const int nx = s.x1 - s.x0;
-    int valid = 0, first = -1, last = -1;
-    for (int i = 0; i < nx; ++i) {
-        const double x2 = ((static_cast<double>(s.x0 + i) - cx + tx) * sx + cx);
-        if (x2 > -1.0 && x2 < limW) {
-            columnMap[i] = static_cast<int>(x2);
-            ++valid;
-            if (first < 0) first = i;
-            last = i;
-        } else {
-            columnMap[i] = -1;
+    // Without scaling across, a column meets the column tx further: x + tx
+    // is exact in double whatever the centre. Then the cells of a row that
+    // count form one run.
+    int first = 0, valid = 0, shift = 0;
+    bool run = false;
+    if (sx == 1.0f && std::fabs(tx) < 1073741824.0f && tx == std::trunc(tx)) {
+        shift = static_cast<int>(tx);
+        first = std::max(s.x0, -shift) - s.x0;
+        valid = std::max(0, std::min(s.x1, limW - shift) - s.x0 - first);
+        run = true;
+    } else {
+        // Where each column meets the second pattern, -1 outside its grid. A
+        // value between -1 and 0 truncates to 0 and counts.
+        int last = -1;
+        first = -1;
+        for (int i = 0; i < nx; ++i) {
+            const double x2 = ((static_cast<double>(s.x0 + i) - cx + tx) * sx + cx);
+            if (x2 > -1.0 && x2 < limW) {
+                columnMap[i] = static_cast<int>(x2);
+                ++valid;
+                if (first < 0) first = i;
+                last = i;
+            } else {
+                columnMap[i] = -1;
+            }
         }
+        run = valid > 0 && last - first + 1 == valid;
+        for (int i = first; run && i <= last; ++i) run = columnMap[i] == columnMap[first] + (i - first);
+        if (run) shift = columnMap[first] - (s.x0 + first);
     }
-    // Usually the valid columns are one run shifted by a constant.
-    bool run = valid > 0 && last - first + 1 == valid;
-    for (int i = first; run && i <= last; ++i) run = columnMap[i] == columnMap[first] + (i - first);
-
     const double pruneAt = static_cast<double>(s.areaR) * bound;
     float sum = 0.0f;
     int total = 0;  // -sum, while integerSums holds
@@ -248,31 +296,25 @@ float PatternComparer::scoreTransform(const PartSetup& s, const TransformIterato
         const double y2d = (static_cast<double>(y) - cy + ty) * sy + cy;
         if (!(y2d > -1.0 && y2d < limH)) continue;
         const int y2 = static_cast<int>(y2d);
+        const unsigned char* ra = RowsA.data() + static_cast<size_t>(y) * GridWA + s.x0;
+        const unsigned char* rb = RowsB.data() + static_cast<size_t>(y2) * GridWB;
         if (s.integerSums) {
-            const unsigned char* ra = RowsA.data() + static_cast<size_t>(y) * GridWA + s.x0;
-            const unsigned char* rb = RowsB.data() + static_cast<size_t>(y2) * GridWB;
-            int rowSum = 0;
             if (run) {
-                const unsigned char* a = ra + first;
-                const unsigned char* b = rb + columnMap[first];
-                for (int i = 0; i < valid; ++i) rowSum += cmp(a[i], b[i]);
+                if (valid > 0) total += absDiffSum(ra + first, rb + s.x0 + first + shift, valid);
             } else {
                 for (int i = 0; i < nx; ++i)
-                    if (columnMap[i] >= 0) rowSum += cmp(ra[i], rb[columnMap[i]]);
+                    if (columnMap[i] >= 0) total += cmp(ra[i], rb[columnMap[i]]);
             }
-            total += rowSum;
             count += valid;
             if (pruneAt > -static_cast<double>(total)) return -FLT_MAX;
         } else {
             for (int i = 0; i < nx; ++i) {
-                const int x2 = columnMap[i];
+                const int x2 = run ? (i >= first && i < first + valid ? s.x0 + i + shift : -1) : columnMap[i];
                 if (x2 < 0) continue;
                 const int x = s.x0 + i;
                 if (IgnoredA && IgnoredA[static_cast<size_t>(x) * GridHA + y]) continue;
                 if (IgnoredB && IgnoredB[static_cast<size_t>(x2) * GridHB + y2]) continue;
-                const unsigned char a = RowsA[static_cast<size_t>(y) * GridWA + x];
-                const unsigned char b = RowsB[static_cast<size_t>(y2) * GridWB + x2];
-                sum = sum - static_cast<float>(cmp(a, b));
+                sum = sum - static_cast<float>(cmp(ra[i], rb[x2]));
                 ++count;
             }
             if (pruneAt > sum) return -FLT_MAX;
