@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -12,11 +13,13 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include "CurvedRegionZoomedWidgetAlgorithm.h"
 #include "DrawInterfaces.h"
 #include "Image.h"
 #include "MouseControlledImageAlgorithm.h"
 #include "MouseControlledImageWidget.h"
 #include "StomImagePainter.h"
+#include "interaction_fakes.h"
 
 namespace {
 
@@ -215,6 +218,48 @@ TEST_F(WidgetFixture, AlgorithmDrawsOverThePicture) {
     EXPECT_EQ(image.GetRed(75, 100), 255);
     EXPECT_EQ(image.GetGreen(75, 100), 255);
     EXPECT_EQ(image.GetRed(100, 100), 0);
+}
+
+TEST(MouseControlledImageWidget, DragCutsTheAnimalOutAndShowsTheCut) {
+    AnswerDialogs dialogs;
+    auto species = std::make_shared<FixedOutlineSpecies>();
+    species->outline = straightBody();
+    species->failScaling = true;
+    CurvedRegionZoomedWidgetAlgorithm alg(species);
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(400, 400));
+    auto* widget = new MouseControlledImageWidget(frame, alg);
+    widget->SetSize(0, 0, 200, 200);
+    alg.setInitialImage(cImage(sPoint(100, 400)));  // drawn at (75,0)-(125,200)
+    ASSERT_NE(widget->GetPicture(), nullptr);
+    EXPECT_EQ(widget->GetPicture()->GetSize(), sPoint(100, 400));
+
+    const auto drag = [widget](int x0, int y0, int x1, int y1) {
+        for (const auto& step : {std::make_tuple(wxEVT_LEFT_DOWN, x0, y0, true),
+                                 std::make_tuple(wxEVT_MOTION, x1, y1, true),
+                                 std::make_tuple(wxEVT_LEFT_UP, x1, y1, false)}) {
+            wxMouseEvent ev(std::get<0>(step));
+            ev.m_x = std::get<1>(step);
+            ev.m_y = std::get<2>(step);
+            ev.m_leftDown = std::get<3>(step);
+            ev.SetEventObject(widget);
+            widget->ProcessWindowEvent(ev);
+        }
+    };
+    // The region model refuses the first cut: shown, nothing changes.
+    drag(75, 0, 100, 100);
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"cannot scale"});
+    EXPECT_EQ(widget->GetPicture()->GetSize(), sPoint(100, 400));
+
+    species->failScaling = false;
+    drag(75, 0, 100, 100);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    ASSERT_NE(alg.getImage(), nullptr);
+    EXPECT_EQ(widget->GetPicture()->GetSize(), alg.getImage()->GetSize());
+    EXPECT_NEAR(alg.getCurrentCropRect().br.x, 0.5f, 1e-5);
+    EXPECT_NEAR(alg.getCurrentCropRect().br.y, 0.5f, 1e-5);
+
+    widget->Destroy();
+    frame->Destroy();
 }
 
 TEST(DefaultStomImagePainter, StretchesTheWholeImageIntoTheRectangle) {
