@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include "Image.h"
 #include "ZoomedWidgetAlgorithmRecorder.h"
@@ -181,9 +181,9 @@ TEST_F(RecorderFixture, LineIsWrittenBeforeTheWrappedAlgorithmThrows) {
 }
 
 TEST(Recorder, EveryLineIsOnDiskAtOnce) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                      ("rec_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "recorder-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path dir = tmpl;
     const std::filesystem::path file = dir / "NewtModule_record.txt";
     {
         std::ofstream stream(file, std::ios::trunc);
