@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "ImageTransformation.h"
+#include "KMPattern.h"
 #include "NewtScript.h"
 #include "image_algo.h"
 
@@ -34,5 +35,5 @@ ContourPair KMSpeciesAlgorithm::estimateContour(const cImage& image)
 
 sPoint KMSpeciesAlgorithm::getPatternSize() const
 {
-    return sPoint(80.0f, 320.0f);
+    return cKMPattern::GetKMPatternSize();
 }
