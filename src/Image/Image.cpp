@@ -1,9 +1,12 @@
 #include "Image.h"
 
+#include "cvconvert.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcbuffer.h>
@@ -92,35 +95,91 @@ void cImage::DrawArea(wxDC& dc, const sRect& target, const sRect& area, bool smo
     if (vx1 <= vx0 || vy1 <= vy0)
         return;
 
-    const auto xs = axisTaps(ax0, ax1, tw, vx0 - tx0, vx1 - tx0, iw, smooth);
-    const auto ys = axisTaps(ay0, ay1, th, vy0 - ty0, vy1 - ty0, ih, smooth);
     const int ow = int(vx1 - vx0), oh = int(vy1 - vy0);
     const bool alphaValid = AlphaPlane.width() == iw && AlphaPlane.height() == ih;
+    const double sx = (ax1 - ax0) / double(tw), sy = (ay1 - ay0) / double(th);
+    const bool inside = ax0 >= 0 && ay0 >= 0 && ax1 <= iw && ay1 <= ih;
 
     wxImage out(ow, oh, false);
     unsigned char* rgb = out.GetData();
     std::vector<unsigned char> alpha(size_t(ow) * size_t(oh), 255);
     bool translucent = false;
-    for (int y = 0; y < oh; ++y) {
-        for (int x = 0; x < ow; ++x) {
-            float r = 0, g = 0, b = 0, al = 0;
-            for (const Tap& ty : ys[size_t(y)]) {
-                for (const Tap& tx : xs[size_t(x)]) {
-                    const float w = tx.weight * ty.weight;
-                    const auto& px = RgbPlane(tx.index, ty.index);
-                    r += w * float(px.red());
-                    g += w * float(px.green());
-                    b += w * float(px.blue());
-                    al += w * float(alphaValid ? AlphaPlane(tx.index, ty.index) : 255);
+
+    if (inside && sx >= 1.0 && sy >= 1.0) {
+        // Shrinking: area averaging of the covered block. Its edges are
+        // rounded outwards by less than one source pixel, which is less than
+        // one target pixel here.
+        const int bx0 = int(std::floor(ax0)), by0 = int(std::floor(ay0));
+        const int bx1 = std::min(iw, int(std::ceil(ax1))), by1 = std::min(ih, int(std::ceil(ay1)));
+        const cv::Rect block(bx0, by0, bx1 - bx0, by1 - by0);
+        const cv::Rect visible(int(vx0 - tx0), int(vy0 - ty0), ow, oh);
+        cv::Mat src, scaled;
+        cImageToCV(*this, src);
+        cv::resize(src(block), scaled, cv::Size(int(tw), int(th)), 0, 0, cv::INTER_AREA);
+        const cv::Mat part = scaled(visible);
+        for (int y = 0; y < oh; ++y)
+            std::copy_n(part.ptr<unsigned char>(y), size_t(ow) * 3, rgb + size_t(y) * size_t(ow) * 3);
+        if (alphaValid) {
+            cv::Mat a, aScaled;
+            BImageToCV(AlphaPlane, a);
+            double lowest = 255;
+            cv::minMaxLoc(a(block), &lowest);
+            if (lowest < 255) {
+                cv::resize(a(block), aScaled, cv::Size(int(tw), int(th)), 0, 0, cv::INTER_AREA);
+                const cv::Mat aPart = aScaled(visible);
+                for (int y = 0; y < oh; ++y)
+                    std::copy_n(aPart.ptr<unsigned char>(y), size_t(ow), alpha.data() + size_t(y) * size_t(ow));
+                translucent = true;
+            }
+        }
+    } else if (!smooth && sx <= 1.0 && sy <= 1.0) {
+        // Enlarging, sharp: every target pixel takes the source pixel under
+        // its centre.
+        std::vector<int> xi(static_cast<size_t>(ow)), yi(static_cast<size_t>(oh));
+        for (int x = 0; x < ow; ++x)
+            xi[size_t(x)] = std::clamp(int(std::floor(ax0 + (double(vx0 - tx0 + x) + 0.5) * sx)), 0, iw - 1);
+        for (int y = 0; y < oh; ++y)
+            yi[size_t(y)] = std::clamp(int(std::floor(ay0 + (double(vy0 - ty0 + y) + 0.5) * sy)), 0, ih - 1);
+        for (int y = 0; y < oh; ++y) {
+            const auto* row = &RgbPlane(0, yi[size_t(y)]);
+            const unsigned char* arow = alphaValid ? &AlphaPlane(0, yi[size_t(y)]) : nullptr;
+            unsigned char* d = rgb + size_t(y) * size_t(ow) * 3;
+            unsigned char* da = alpha.data() + size_t(y) * size_t(ow);
+            for (int x = 0; x < ow; ++x, d += 3) {
+                const auto& px = row[xi[size_t(x)]];
+                d[0] = px.red();
+                d[1] = px.green();
+                d[2] = px.blue();
+                if (arow) {
+                    da[x] = arow[xi[size_t(x)]];
+                    translucent = translucent || da[x] != 255;
                 }
             }
-            const size_t i = size_t(y) * size_t(ow) + size_t(x);
-            auto toByte = [](float v) { return (unsigned char)std::min(255.0f, std::max(0.0f, v + 0.5f)); };
-            rgb[3 * i] = toByte(r);
-            rgb[3 * i + 1] = toByte(g);
-            rgb[3 * i + 2] = toByte(b);
-            alpha[i] = toByte(al);
-            translucent = translucent || alpha[i] != 255;
+        }
+    } else {
+        const auto xs = axisTaps(ax0, ax1, tw, vx0 - tx0, vx1 - tx0, iw, smooth);
+        const auto ys = axisTaps(ay0, ay1, th, vy0 - ty0, vy1 - ty0, ih, smooth);
+        for (int y = 0; y < oh; ++y) {
+            for (int x = 0; x < ow; ++x) {
+                float r = 0, g = 0, b = 0, al = 0;
+                for (const Tap& ty : ys[size_t(y)]) {
+                    for (const Tap& tx : xs[size_t(x)]) {
+                        const float w = tx.weight * ty.weight;
+                        const auto& px = RgbPlane(tx.index, ty.index);
+                        r += w * float(px.red());
+                        g += w * float(px.green());
+                        b += w * float(px.blue());
+                        al += w * float(alphaValid ? AlphaPlane(tx.index, ty.index) : 255);
+                    }
+                }
+                const size_t i = size_t(y) * size_t(ow) + size_t(x);
+                auto toByte = [](float v) { return (unsigned char)std::min(255.0f, std::max(0.0f, v + 0.5f)); };
+                rgb[3 * i] = toByte(r);
+                rgb[3 * i + 1] = toByte(g);
+                rgb[3 * i + 2] = toByte(b);
+                alpha[i] = toByte(al);
+                translucent = translucent || alpha[i] != 255;
+            }
         }
     }
     if (translucent) {

@@ -97,6 +97,47 @@ TEST(ImageDraw, ShrinkingAveragesAndAlphaBlends)
     EXPECT_EQ(at(out, 11, 11), sColor(200, 200, 200));
 }
 
+TEST(ImageDraw, SmoothEnlargingMixedScalesAndAreasBeyondTheImage)
+{
+    cImage img(sPoint(2, 1));
+    img.SetPixel(sPoint(1, 0), sColor(200, 100, 40));
+    Canvas c;
+    img.Draw(c.dc, sRect(sPoint(0, 0), sPoint(4, 1)), true);  // linear between pixel centres
+    // Four pixels wide, one high: x shrinks by 2, y grows by 4.
+    cImage wide(sPoint(4, 1));
+    wide.SetPixel(sPoint(0, 0), sColor(100, 0, 0));
+    wide.SetPixel(sPoint(3, 0), sColor(0, 0, 60));
+    wide.Draw(c.dc, sRect(sPoint(0, 10), sPoint(2, 14)), false);
+    // An area reaching left of the image repeats its edge pixel.
+    img.DrawArea(c.dc, sRect(sPoint(0, 20), sPoint(3, 21)), sRect(sPoint(-0.5f, 0), sPoint(1, 1)), false);
+    const wxImage out = c.pixels();
+    EXPECT_EQ(at(out, 0, 0), sColor(0, 0, 0));
+    EXPECT_EQ(at(out, 1, 0), sColor(50, 25, 10));
+    EXPECT_EQ(at(out, 2, 0), sColor(150, 75, 30));
+    EXPECT_EQ(at(out, 3, 0), sColor(200, 100, 40));
+    EXPECT_EQ(at(out, 4, 0), Blue);
+    for (int y = 10; y < 14; ++y) {
+        EXPECT_EQ(at(out, 0, y), sColor(50, 0, 0));
+        EXPECT_EQ(at(out, 1, y), sColor(0, 0, 30));
+    }
+    EXPECT_EQ(at(out, 0, 20), sColor(0, 0, 0));
+    EXPECT_EQ(at(out, 1, 20), sColor(0, 0, 0));
+    EXPECT_EQ(at(out, 2, 20), sColor(200, 100, 40));
+}
+
+TEST(ImageDraw, TransparencyWhenEnlarging)
+{
+    cImage img(sPoint(2, 2));
+    img.SetPixel(sPoint(1, 1), sColor(10, 200, 10));
+    img.SetAlpha(sPoint(0, 0), 0);
+    Canvas c;
+    img.Draw(c.dc, sRect(sPoint(0, 0), sPoint(8, 8)), false);
+    const wxImage out = c.pixels();
+    EXPECT_EQ(at(out, 3, 3), Blue);
+    EXPECT_EQ(at(out, 4, 0), sColor(0, 0, 0));
+    EXPECT_EQ(at(out, 7, 7), sColor(10, 200, 10));
+}
+
 TEST(ImageDraw, TargetsPartlyOffTheDeviceAndDegenerateInputAreSafe)
 {
     const cImage img = fixture();
