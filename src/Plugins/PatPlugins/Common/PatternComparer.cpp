@@ -81,6 +81,12 @@ inline int absDiffSum(const unsigned char* a, const unsigned char* b, int n)
 #endif
 }
 
+// Row of the second pattern that row y meets (before truncation).
+inline double rowTarget(int y, float cy, float ty, float sy)
+{
+    return (static_cast<double>(y) - cy + ty) * sy + cy;
+}
+
 int cellCount(const cContinousPattern& p, float cmpExtent)
 {
     if (!p.GetCmpData() || !(cmpExtent >= 1.0f)) return 0;
@@ -98,6 +104,7 @@ struct PatternComparer::PartSetup {
     int x0 = 0, x1 = 0;   // columns of R inside the first grid
     int y0 = 0, y1 = 0;   // rows of R inside the first grid
     bool integerSums = false;
+    bool pruneUnseen = false;  // no transform can count more cells than areaR
 };
 
 float patternEquality(const cContinousPattern& a, const cContinousPattern& b)
@@ -219,6 +226,7 @@ PatternComparer::PartSetup PatternComparer::setupPart(const sRect& part) const
     // the same result as long as the part cannot reach that.
     const double cells = static_cast<double>(s.x1 - s.x0) * (s.y1 - s.y0);
     s.integerSums = !IgnoredA && !IgnoredB && cells * 255.0 < 16777216.0;
+    s.pruneUnseen = cells <= s.areaR;
     return s;
 }
 
@@ -228,9 +236,58 @@ float PatternComparer::partEquality(const sRect& part) const
     TransformIterator it(Params);
     const PartSetup s = setupPart(part);
     std::vector<int> columnMap(static_cast<size_t>(s.x1 - s.x0) + 1);
-    while (it.NextTransform(nullptr)) {
-        const float score = scoreTransform(s, it, comparePixels(), best, columnMap.data());
-        if (score > best) best = score;
+    if (!s.pruneUnseen) {
+        while (it.NextTransform(nullptr)) {
+            const float score = scoreTransform(s, it.CurTrans, it.CurScale, comparePixels(), best, columnMap.data());
+            if (score > best) best = score;
+        }
+        return best;
+    }
+
+    // A transform is only abandoned once it can no longer beat the bound, and
+    // it cannot count more cells than the bound was scaled with: the part's
+    // score is then the best full score whatever the order. So the transform
+    // that won the previous (overlapping) part goes first and gives an early
+    // bound, and repeated transforms (rotations are not applied) count once.
+    if (Transforms.empty()) {
+        while (it.NextTransform(nullptr)) {
+            const std::pair<sPoint, sPoint> t(it.CurTrans, it.CurScale);
+            if (!Transforms.empty() && Transforms.back() == t) continue;
+            Transforms.push_back(t);
+            const std::pair<float, float> key(t.first.y, t.second.y);
+            const auto known = std::find(RowKeys.begin(), RowKeys.end(), key);
+            RowKeyOf.push_back(static_cast<size_t>(known - RowKeys.begin()));
+            if (known == RowKeys.end()) RowKeys.push_back(key);
+        }
+    }
+    const size_t n = Transforms.size();
+    // The row each part row meets depends only on the vertical translation
+    // and scale: one map per distinct pair, shared by all its translations
+    // across.
+    const int rows = s.y1 - s.y0;
+    const int limH = std::min(GridHA, GridHB);
+    std::vector<int> rowMaps(RowKeys.size() * static_cast<size_t>(rows));
+    for (size_t k = 0; k < RowKeys.size(); ++k) {
+        const float sy = RowKeys[k].second;
+        float cy = 0.0f, ty = RowKeys[k].first;
+        if (Params.scaleOrigin == CompareParameters::FROM_PARTCENTER) {
+            cy = static_cast<float>(s.R.tl.y + 0.5 * s.h);
+            ty = static_cast<float>(static_cast<double>(ty) / sy);
+        }
+        for (int r = 0; r < rows; ++r) {
+            const double y2d = rowTarget(s.y0 + r, cy, ty, sy);
+            rowMaps[k * rows + r] = (y2d > -1.0 && y2d < limH) ? static_cast<int>(y2d) : -1;
+        }
+    }
+    const size_t start = WinningTransform < n ? WinningTransform : 0;
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = k == 0 ? start : (k <= start ? k - 1 : k);
+        const float score = scoreTransform(s, Transforms[i].first, Transforms[i].second, comparePixels(), best,
+                                           columnMap.data(), rowMaps.data() + RowKeyOf[i] * rows);
+        if (score > best) {
+            best = score;
+            WinningTransform = i;
+        }
     }
     return best;
 }
@@ -240,14 +297,14 @@ float PatternComparer::partEquality_OneTransformation(const sRect& part, const T
 {
     const PartSetup s = setupPart(part);
     std::vector<int> columnMap(static_cast<size_t>(s.x1 - s.x0) + 1);
-    return scoreTransform(s, it, cmp, bound, columnMap.data());
+    return scoreTransform(s, it.CurTrans, it.CurScale, cmp, bound, columnMap.data());
 }
 
-float PatternComparer::scoreTransform(const PartSetup& s, const TransformIterator& it,
-                                      comparePixels cmp, float bound, int* columnMap) const
+float PatternComparer::scoreTransform(const PartSetup& s, sPoint trans, sPoint scale, comparePixels cmp,
+                                      float bound, int* columnMap, const int* rowMap) const
 {
-    const float sx = it.CurScale.x, sy = it.CurScale.y;
-    float cx = 0.0f, cy = 0.0f, tx = it.CurTrans.x, ty = it.CurTrans.y;
+    const float sx = scale.x, sy = scale.y;
+    float cx = 0.0f, cy = 0.0f, tx = trans.x, ty = trans.y;
     if (Params.scaleOrigin == CompareParameters::FROM_PARTCENTER) {
         cx = static_cast<float>(s.R.tl.x + 0.5 * s.w);
         cy = static_cast<float>(s.R.tl.y + 0.5 * s.h);
@@ -292,10 +349,19 @@ float PatternComparer::scoreTransform(const PartSetup& s, const TransformIterato
     float sum = 0.0f;
     int total = 0;  // -sum, while integerSums holds
     int count = 0;
+    // -sum falls below the bound once total exceeds this.
+    const double totalLimitD = std::floor(-pruneAt);
+    const int totalLimit = totalLimitD >= 2147483647.0 ? INT_MAX : static_cast<int>(totalLimitD);
     for (int y = s.y0; y < s.y1; ++y) {
-        const double y2d = (static_cast<double>(y) - cy + ty) * sy + cy;
-        if (!(y2d > -1.0 && y2d < limH)) continue;
-        const int y2 = static_cast<int>(y2d);
+        int y2;
+        if (rowMap) {
+            y2 = rowMap[y - s.y0];
+            if (y2 < 0) continue;
+        } else {
+            const double y2d = rowTarget(y, cy, ty, sy);
+            if (!(y2d > -1.0 && y2d < limH)) continue;
+            y2 = static_cast<int>(y2d);
+        }
         const unsigned char* ra = RowsA.data() + static_cast<size_t>(y) * GridWA + s.x0;
         const unsigned char* rb = RowsB.data() + static_cast<size_t>(y2) * GridWB;
         if (s.integerSums) {
@@ -306,7 +372,7 @@ float PatternComparer::scoreTransform(const PartSetup& s, const TransformIterato
                     if (columnMap[i] >= 0) total += cmp(ra[i], rb[columnMap[i]]);
             }
             count += valid;
-            if (pruneAt > -static_cast<double>(total)) return -FLT_MAX;
+            if (total > totalLimit) return -FLT_MAX;
         } else {
             for (int i = 0; i < nx; ++i) {
                 const int x2 = run ? (i >= first && i < first + valid ? s.x0 + i + shift : -1) : columnMap[i];

@@ -8,6 +8,7 @@
 // patterns. Not symmetric. Everything it changes lives on the calling
 // thread, so any number of comparisons may run at once.
 
+#include <utility>
 #include <vector>
 
 #include "CompareParameters.h"
@@ -42,8 +43,10 @@ public:
 private:
     struct PartSetup;
     PartSetup setupPart(const sRect& part) const;
-    float scoreTransform(const PartSetup& s, const TransformIterator& it, comparePixels cmp,
-                         float bound, int* columnMap) const;
+    // rowMap: the target row of every part row (-1: none), or null to
+    // compute it here.
+    float scoreTransform(const PartSetup& s, sPoint trans, sPoint scale, comparePixels cmp, float bound,
+                         int* columnMap, const int* rowMap = nullptr) const;
 
     const cContinousPattern& PatternA;
     const cContinousPattern& PatternB;
@@ -60,4 +63,12 @@ private:
     int GridWA = 0, GridHA = 0, GridWB = 0, GridHB = 0;
     std::vector<unsigned char> RowsA;
     std::vector<unsigned char> RowsB;
+    // The enumerated (translation, scale) pairs, kept for all parts, and the
+    // one that won the last part.
+    mutable std::vector<std::pair<sPoint, sPoint>> Transforms;
+    mutable size_t WinningTransform = 0;
+    // Distinct (vertical translation, vertical scale) pairs and the pair of
+    // each transform.
+    mutable std::vector<std::pair<float, float>> RowKeys;
+    mutable std::vector<size_t> RowKeyOf;
 };

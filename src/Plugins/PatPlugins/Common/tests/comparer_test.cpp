@@ -335,6 +335,7 @@ TEST(PatternComparer, AgreesWithThePlainReferenceOnRandomInput)
         p.ScaleX = coin(rng) ? 0.0f : 0.1f;
         p.ScaleY = coin(rng) ? 0.05f : 0.3f;
         p.ScaleStep = coin(rng) ? 0.05f : 0.1f;
+        p.Rotation = small(rng) == 0 ? 0.1f : 0.0f;  // enumerated, never applied
         p.MarginLeftRight = frac(rng) * 0.3f;
         p.MarginTopBottom = frac(rng) * 0.2f;
         p.scaleOrigin = coin(rng) ? CompareParameters::FROM_PARTCENTER : CompareParameters::FROM_ZEROZERO;
