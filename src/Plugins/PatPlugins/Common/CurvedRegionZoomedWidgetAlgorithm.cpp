@@ -150,7 +150,13 @@ int CurvedRegionZoomedWidgetAlgorithm::actionCropImage(const sPoint& press, cons
     if (!(rect.br.x > rect.tl.x && rect.br.y > rect.tl.y))
         return -1;
     cutImage(rect);
-    Region->estimateContour();
+    try {
+        Region->estimateContour();
+    } catch (...) {
+        // The old region is gone: whoever still points into it must look again.
+        changed();
+        throw;
+    }
     return 1;
 }
 
@@ -185,7 +191,10 @@ void CurvedRegionZoomedWidgetAlgorithm::Draw(IZoomedPainter& painter) {
 }
 
 const cImage* CurvedRegionZoomedWidgetAlgorithm::getStomImage() {
-    return Region ? &Region->getStomImage() : nullptr;
+    // A region whose outline was never rendered has no belly image yet.
+    if (!Region || Region->getStomImage().GetSize().x <= 0)
+        return nullptr;
+    return &Region->getStomImage();
 }
 
 const cImage* CurvedRegionZoomedWidgetAlgorithm::getImage() {

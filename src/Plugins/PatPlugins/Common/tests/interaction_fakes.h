@@ -16,13 +16,18 @@ class FixedOutlineSpecies : public SpeciesAlgorithm {
 public:
     ContourPair outline;
     bool failScaling = false;
+    bool failEstimate = false;
 
     cImage scaleImage(const cImage& image) override {
         if (failScaling)
             throw std::runtime_error("cannot scale");
         return image;
     }
-    ContourPair estimateContour(const cImage&) override { return outline; }
+    ContourPair estimateContour(const cImage&) override {
+        if (failEstimate)
+            throw std::runtime_error("no animal found");
+        return outline;
+    }
     sPoint getPatternSize() const override { return sPoint(80, 320); }
 };
 
