@@ -106,8 +106,12 @@ public:
         // Take the command and its handler off the compare view, so that no
         // click can reach this object once it is gone.
         if (EvtHandler) {
-            if (cView* view = dynamic_cast<cView*>(EvtHandler->GetView()))
-                view->DeleteCommand(patplugin::OtherAreasCommandId);
+            try {
+                if (cView* view = dynamic_cast<cView*>(EvtHandler->GetView()))
+                    view->DeleteCommand(patplugin::OtherAreasCommandId);
+            } catch (...) {
+                // The tool may stay; the handler goes in any case.
+            }
             delete EvtHandler;
             EvtHandler = nullptr;
         }

@@ -1,0 +1,23 @@
+# The newt pattern plugin, bin/NewtModule.so, and its test host.
+bp_plugin(NewtModule PATTERN
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NewtModule.cpp
+  LIBS PatCommonGui NewtCore)
+# The framework's static libraries stay inside the plugin: only the two
+# factories and the interfaces' type information are exported.
+target_link_options(NewtModule PRIVATE -Wl,--exclude-libs,ALL)
+
+if(BP_BUILD_TESTS)
+  bp_test(plugin_tests GUI TIMEOUT 600
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/plugin_test_main.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/host_fakes.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/newt_photo.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/plugin_exports_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/plugin_host_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/pattern_creation_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/marking_dialog_test.cpp
+    LIBS PatCommonGui NewtCore ${CMAKE_DL_LIBS})
+  add_dependencies(plugin_tests NewtModule)
+  # The test host is the "program" here: its resources lie beside it.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/../Common/bitmaps/searchagain.bmp
+                 ${CMAKE_BINARY_DIR}/tests/bitmaps/searchagain.bmp COPYONLY)
+endif()

@@ -1,0 +1,216 @@
+#include "host_fakes.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+
+#include "exceptions.h"
+#include "wxZoomedPicWidget.h"
+
+std::string FakeSettings::GetOptionString(const std::string& file, const std::string& key)
+{
+    if (file != "TestModule" && file != "MODULE")
+        throw file_not_found(file);
+    auto it = Module.find(key);
+    if (it == Module.end())
+        throw std::runtime_error("Element " + key + " not found");
+    return it->second;
+}
+
+int FakeSettings::GetOptionInt(const std::string& file, const std::string& key)
+{
+    return std::atoi(GetOptionString(file, key).c_str());
+}
+
+std::string FakeSettings::GetOptionString(const std::string& file, const std::string& key, const std::string& def)
+{
+    try {
+        return GetOptionString(file, key);
+    } catch (const std::exception&) {
+        return def;
+    }
+}
+
+int FakeSettings::GetOptionInt(const std::string& file, const std::string& key, int def)
+{
+    try {
+        return GetOptionInt(file, key);
+    } catch (const std::exception&) {
+        return def;
+    }
+}
+
+void FakeSettings::SetOption(const std::string&, const std::string& key, const std::string& value)
+{
+    Module[key] = value;
+}
+
+void FakeSettings::SetOption(const std::string& file, const std::string& key, int value)
+{
+    SetOption(file, key, std::to_string(value));
+}
+
+FakeCompView::FakeCompView(wxWindow* parent, std::string name) : ICompView(parent, wxID_ANY), Name(std::move(name)) {}
+
+bool FakeCompView::AddCommand(int id, const std::string& label, const std::string& help, const wxBitmap& bitmap)
+{
+    Commands.push_back({id, label, help, bitmap.IsOk()});
+    return true;
+}
+
+bool FakeCompView::DeleteCommand(int id)
+{
+    Deleted.push_back(id);
+    return true;
+}
+
+FakeMainFrame::FakeMainFrame() : wxFrame(nullptr, wxID_ANY, "Test host") {}
+
+cView* FakeMainFrame::GetView(const std::string& name) const
+{
+    if (Forced)
+        return Forced;
+    for (cView* view : Views)
+        if (view->GetName() == name)
+            return view;
+    return nullptr;
+}
+
+FakeApp& TheFakeApp()
+{
+    return *static_cast<FakeApp*>(wxTheApp);
+}
+
+PluginLibrary::PluginLibrary()
+{
+    const std::string path = std::string(BP_BIN_DIR) + "/NewtModule.so";
+    Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!Handle)
+        throw std::runtime_error(std::string("cannot load ") + path + ": " + dlerror());
+}
+
+PluginLibrary::~PluginLibrary()
+{
+    if (Handle)
+        dlclose(Handle);
+}
+
+void* PluginLibrary::Symbol(const char* name) const
+{
+    return dlsym(Handle, name);
+}
+
+std::unique_ptr<cPatPlugin, void (*)(cPatPlugin*)> PluginLibrary::NewPlugin() const
+{
+    auto factory = reinterpret_cast<cPatPlugin* (*)()>(Symbol("GetPatPlugin"));
+    if (!factory)
+        throw std::runtime_error("GetPatPlugin not exported");
+    return std::unique_ptr<cPatPlugin, void (*)(cPatPlugin*)>(factory(), [](cPatPlugin* p) {
+        if (p)
+            p->Shutdown();
+    });
+}
+
+const PluginLibrary& Library()
+{
+    static PluginLibrary* library = new PluginLibrary();  // never unloaded during the run
+    return *library;
+}
+
+DialogDriver::DialogDriver()
+{
+    Register();
+}
+
+DialogDriver::~DialogDriver()
+{
+    Unregister();
+}
+
+int DialogDriver::Enter(wxDialog* dialog)
+{
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        MessageBoxes.push_back(std::string(box->GetMessage().utf8_str()));
+        return wxID_OK;
+    }
+    DialogTitles.push_back(std::string(dialog->GetTitle().utf8_str()));
+    if (NextStep < Steps.size()) {
+        Step step = Steps[NextStep++];
+        // Runs inside the dialog's own modal loop.
+        dialog->CallAfter([step, dialog]() { step(dialog); });
+    } else {
+        ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle();
+        dialog->CallAfter([dialog]() { dialog->EndModal(wxID_CANCEL); });
+    }
+    return wxID_NONE;
+}
+
+void SendMouse(wxWindow* window, wxEventType type, const wxPoint& pos, bool leftDown, bool rightDown, bool shift,
+               bool ctrl)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(window);
+    event.SetId(window->GetId());
+    event.SetPosition(pos);
+    event.m_leftDown = leftDown;
+    event.m_rightDown = rightDown;
+    event.SetShiftDown(shift);
+    event.SetControlDown(ctrl);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+void LeftDrag(wxWindow* window, const wxPoint& from, const wxPoint& to)
+{
+    SendMouse(window, wxEVT_MOTION, from, false);
+    SendMouse(window, wxEVT_LEFT_DOWN, from, true);
+    SendMouse(window, wxEVT_MOTION, (from + to) / 2, true);
+    SendMouse(window, wxEVT_MOTION, to, true);
+    SendMouse(window, wxEVT_LEFT_UP, to, false);
+}
+
+void RightClick(wxWindow* window, const wxPoint& at)
+{
+    SendMouse(window, wxEVT_MOTION, at, false);
+    SendMouse(window, wxEVT_RIGHT_DOWN, at, false, true);
+    SendMouse(window, wxEVT_RIGHT_UP, at, false, false);
+}
+
+void ClickButton(wxWindow* dialog, int id)
+{
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+std::vector<wxWindow*> PictureWidgets(wxWindow* dialog)
+{
+    std::vector<wxWindow*> widgets;
+    for (wxWindow* child : dialog->GetChildren())
+        if (dynamic_cast<wxZoomedPicWidget*>(child))
+            widgets.push_back(child);
+    return widgets;
+}
+
+std::string MakeTempDir(const std::string& name)
+{
+    static std::string base;
+    if (base.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plugin_tests.XXXXXX";
+        if (!mkdtemp(&pattern[0]))
+            throw std::runtime_error("cannot make a temporary folder");
+        base = pattern;
+        std::atexit([] { std::filesystem::remove_all(base); });
+    }
+    const std::string dir = base + "/" + name;
+    std::filesystem::create_directories(dir);
+    return dir;
+}

@@ -1,0 +1,167 @@
+#pragma once
+// A small host for the pattern plugin: fakes of the application object, its
+// settings, log, main frame and compare view, the loaded plugin library, and
+// a driver that runs scripted input inside modal dialogs.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/modalhook.h>
+
+#include "IApp.h"
+#include "ICompView.h"
+#include "ILog.h"
+#include "ISettings.h"
+#include "IWndMain.h"
+#include "PatPlugin.h"
+
+struct LogLine {
+    std::string kind;  // "journal", "message", "error", "warning"
+    std::string text;
+    std::string component;
+    bool operator==(const LogLine& o) const { return kind == o.kind && text == o.text && component == o.component; }
+};
+
+class FakeLog : public ILog {
+public:
+    void Journal(const std::string& text) override { Lines.push_back({"journal", text, ""}); }
+    void Message(const std::string& text, const std::string& c) override { Lines.push_back({"message", text, c}); }
+    void Error(const std::string& text, const std::string& c) override { Lines.push_back({"error", text, c}); }
+    void Warning(const std::string& text, const std::string& c) override { Lines.push_back({"warning", text, c}); }
+    std::vector<LogLine> Lines;
+};
+
+// Options of the module file "TestModule" and nothing else.
+class FakeSettings : public ISettings {
+public:
+    std::string GetOptionString(const std::string& file, const std::string& key) override;
+    int GetOptionInt(const std::string& file, const std::string& key) override;
+    std::string GetOptionString(const std::string& file, const std::string& key, const std::string& def) override;
+    int GetOptionInt(const std::string& file, const std::string& key, int def) override;
+    void SetOption(const std::string& file, const std::string& key, const std::string& value) override;
+    void SetOption(const std::string& file, const std::string& key, int value) override;
+    void LoadFile(const std::string&) override {}
+    void SetModuleSettingsFileName(const std::string&) override {}
+    std::string GetModuleSettingsFileName() const override { return "TestModule"; }
+    std::string GetGlobalSettingsFile() const override { return "Bellyprint"; }
+    void SaveAllSettings() override {}
+
+    std::map<std::string, std::string> Module;
+};
+
+class FakeCompView : public ICompView {
+public:
+    FakeCompView(wxWindow* parent, std::string name = "CompView");
+
+    void RegisterAtSizer(wxSizer*) override {}
+    std::string GetName() override { return Name; }
+    void BecomeCurrent() override {}
+    bool ReleaseCurrent() override { return true; }
+    bool AddCommand(int id, const std::string& label, const std::string& help, const wxBitmap& bitmap) override;
+    bool DeleteCommand(int id) override;
+    void SearchMostSimiliar() override { ++Searches; }
+    cStomachPattern* GetCurrentPattern() const override { return CurrentPattern; }
+    cImage* GetCurrentStomImage() const override { return CurrentImage; }
+    std::string GetCurrentFileName() const override { return ""; }
+    void LoadPicture(const std::string&) override {}
+
+    struct Command {
+        int id;
+        std::string label;
+        std::string help;
+        bool bitmapOk;
+    };
+    std::string Name;
+    std::vector<Command> Commands;
+    std::vector<int> Deleted;
+    int Searches = 0;
+    cStomachPattern* CurrentPattern = nullptr;
+    cImage* CurrentImage = nullptr;
+};
+
+class FakeMainFrame : public wxFrame, public IWndMain {
+public:
+    FakeMainFrame();
+    cView* GetView(const std::string& name) const override;
+    wxMenuItem* AddMenu(const std::string&, wxMenu*) override { return nullptr; }
+    void RemoveMenu(wxMenuItem*) override {}
+
+    std::vector<cView*> Views;
+    cView* Forced = nullptr;  // answered for any name when set
+};
+
+class FakeApp : public IApp {
+public:
+    bool OnInit() override { return true; }
+    ISettings* GetSettings() override { return Settings; }
+    wxWindow* GetWndMain() override { return WndMain; }
+    std::string GetCmnDataDir() override { return CmnDataDir; }
+    ILog* GetLog() override { return &Log; }
+
+    ISettings* Settings = nullptr;
+    wxWindow* WndMain = nullptr;
+    std::string CmnDataDir;
+    FakeLog Log;
+};
+
+FakeApp& TheFakeApp();
+
+// The real NewtModule.so, loaded by path as a host loads it.
+class PluginLibrary {
+public:
+    PluginLibrary();
+    ~PluginLibrary();
+    void* Symbol(const char* name) const;
+    // A new plugin object from the factory, ended by Shutdown when released.
+    std::unique_ptr<cPatPlugin, void (*)(cPatPlugin*)> NewPlugin() const;
+
+private:
+    void* Handle = nullptr;
+};
+
+// The library stays loaded for the whole test run: windows and objects of
+// the plugin must never outlive it.
+const PluginLibrary& Library();
+
+// Runs a script step inside each modal dialog as it is shown, and answers
+// message boxes without showing them (recording their text).
+class DialogDriver : public wxModalDialogHook {
+public:
+    typedef std::function<void(wxDialog*)> Step;
+
+    DialogDriver();
+    ~DialogDriver() override;
+
+    // Steps are used in order, one per modal dialog that is not a message box.
+    void Then(Step step) { Steps.push_back(std::move(step)); }
+
+    std::vector<std::string> MessageBoxes;
+    std::vector<std::string> DialogTitles;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    std::vector<Step> Steps;
+    size_t NextStep = 0;
+};
+
+// Scripted input: mouse events delivered to a window as the toolkit would.
+void SendMouse(wxWindow* window, wxEventType type, const wxPoint& pos, bool leftDown, bool rightDown = false,
+               bool shift = false, bool ctrl = false);
+void LeftDrag(wxWindow* window, const wxPoint& from, const wxPoint& to);
+void RightClick(wxWindow* window, const wxPoint& at);
+// A click on the button with that id inside the dialog.
+void ClickButton(wxWindow* dialog, int id);
+// The picture widgets of a dialog, in creation order.
+std::vector<wxWindow*> PictureWidgets(wxWindow* dialog);
+
+// A fresh folder below the test's temporary folder.
+std::string MakeTempDir(const std::string& name);

@@ -1,0 +1,198 @@
+// CreatePatternFromImage of the real plugin on generated photographs, driven
+// through the marking dialog and the striking-areas dialog by scripted input.
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+
+#include "PixelCore.h"
+#include "StomachPattern.h"
+#include "Image.h"
+#include "host_fakes.h"
+#include "newt_photo.h"
+#include "wxZoomedPicWidget.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PatternCreation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.Log.Lines.clear();
+        dataRoot = MakeTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        app.CmnDataDir = dataRoot + "/CmnData/";
+        app.Settings = nullptr;
+        app.WndMain = nullptr;
+        plugin = Library().NewPlugin();
+        plugin->SetApp(&app);
+    }
+
+    std::string Photo(const NewtPhoto& photo, const std::string& name, sRect* box)
+    {
+        const std::string file = dataRoot + "/" + name;
+        *box = WriteNewtPhoto(photo, file);
+        return file;
+    }
+
+    // The marking: a drag around the animal, then OK.
+    static DialogDriver::Step CutAnimalAndAccept(sRect box)
+    {
+        return [box](wxDialog* dialog) {
+            std::vector<wxWindow*> widgets = PictureWidgets(dialog);
+            ASSERT_EQ(widgets.size(), 2u);
+            auto* extractor = dynamic_cast<wxZoomedPicWidget*>(widgets[0]);
+            const sPoint a = extractor->RelToClicked(box.tl), b = extractor->RelToClicked(box.br);
+            LeftDrag(extractor, wxPoint(a.x, a.y), wxPoint(b.x, b.y));
+            ClickButton(dialog, wxID_OK);
+        };
+    }
+
+    static DialogDriver::Step CompareWholePattern()
+    {
+        return [](wxDialog* dialog) { ClickButton(dialog, 6000); };
+    }
+
+    std::unique_ptr<cStomachPattern> Create(const std::string& photo, sRect box)
+    {
+        DialogDriver driver;
+        driver.Then(CutAnimalAndAccept(box));
+        driver.Then(CompareWholePattern());
+        std::unique_ptr<cStomachPattern> pattern;
+        cImage* belly = nullptr;
+        cImage* second = nullptr;
+        EXPECT_TRUE(plugin->CreatePatternFromImage(photo, pattern, belly, second));
+        delete belly;
+        return pattern;
+    }
+
+    FakeApp& app = TheFakeApp();
+    std::string dataRoot;
+    std::unique_ptr<cPatPlugin, void (*)(cPatPlugin*)> plugin{nullptr, nullptr};
+};
+
+}  // namespace
+
+TEST_F(PatternCreation, MarkingAndStrikingAreasGiveAPatternWithItsBellyImage)
+{
+    sRect box;
+    const std::string photo = Photo(NewtPhoto(), "newt.png", &box);
+
+    DialogDriver driver;
+    driver.Then([&](wxDialog* dialog) {
+        ClickButton(dialog, wxID_OK);  // nothing cut out yet
+        EXPECT_TRUE(dialog->IsModal());
+        CutAnimalAndAccept(box)(dialog);
+    });
+    driver.Then(CompareWholePattern());
+    std::unique_ptr<cStomachPattern> pattern;
+    cImage* belly = nullptr;
+    cImage notNull;
+    cImage* second = &notNull;  // must become null
+    ASSERT_TRUE(plugin->CreatePatternFromImage(photo, pattern, belly, second));
+    std::unique_ptr<cImage> ownedBelly(belly);
+
+    EXPECT_EQ(driver.DialogTitles, (std::vector<std::string>{"Creating the pattern", "Mark special areas"}));
+    EXPECT_EQ(driver.MessageBoxes, (std::vector<std::string>{"You have to create the pattern first!"}));
+    ASSERT_NE(pattern, nullptr);
+    ASSERT_NE(belly, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(belly->GetSize(), sPoint(80, 320));
+    EXPECT_EQ(typeid(*pattern), typeid(*plugin->GetPattern()));
+    EXPECT_EQ(pattern->GetProperties().Get("OrigImageFileName").ToString(), photo);
+    EXPECT_EQ(pattern->GetProperties().Get("__LookForAreas").ToString(), "0");
+    EXPECT_NE(pattern->GetMetaString("contour"), "[]");
+    EXPECT_NE(pattern->GetMetaString("cropRect").find("\"tl\""), std::string::npos);
+
+    const std::vector<LogLine> expected = {
+        {"message", "Creating pattern extraction dialog...", "TemplatePatPlugin"},
+        {"message", "Setting widget", "TemplatePatPlugin"},
+        {"message", "Showing modal dialog...", "TemplatePatPlugin"},
+        {"message", "Creating pattern object...", "TemplatePatPlugin"},
+        {"message", "Creating images...", "TemplatePatPlugin"},
+        {"message", "Setting properties...", "TemplatePatPlugin"},
+        {"message", "Creating Striking Areas dialog...", "TemplatePatPlugin"},
+        {"message", "Showing dialog...", "TemplatePatPlugin"},
+        {"message", "Setting LookForAll-Property", "PatPlugin"},
+        {"message", "Should look for entire pattern", "PatPlugin"},
+        {"message", "Pattern succesfully created!", "TemplatePatPlugin"},
+    };
+    EXPECT_EQ(app.Log.Lines, expected);
+
+    // The action record lies beside the common data folder.
+    const std::string record = ReadFile(dataRoot + "/NewtModule_record.txt");
+    EXPECT_EQ(record.rfind("Image newt.png\nAction 0\nOnLDown ", 0), 0u) << record;
+    EXPECT_NE(record.find("\nOnLUp "), std::string::npos);
+}
+
+TEST_F(PatternCreation, CancelReturnsFalseAndKeepsThePreviousPattern)
+{
+    sRect box;
+    const std::string photo = Photo(NewtPhoto(), "newt.png", &box);
+    std::unique_ptr<cStomachPattern> pattern = plugin->GetPattern();
+    cStomachPattern* previous = pattern.get();
+    cImage* belly = nullptr;
+    cImage* second = nullptr;
+
+    DialogDriver driver;
+    driver.Then([](wxDialog* dialog) { ClickButton(dialog, wxID_CANCEL); });
+    EXPECT_FALSE(plugin->CreatePatternFromImage(photo, pattern, belly, second));
+    EXPECT_EQ(pattern.get(), previous);
+    EXPECT_EQ(belly, nullptr);
+    EXPECT_EQ(app.Log.Lines.back(), (LogLine{"warning", "Dialog did not return correctly!", "TemplatePatPlugin"}));
+
+    // A second run rewrites the record: only its own actions remain.
+    driver.Then([](wxDialog* dialog) {
+        auto* extractor = dynamic_cast<wxZoomedPicWidget*>(PictureWidgets(dialog)[0]);
+        const sPoint a = extractor->RelToClicked(sPoint(0.5f, 0.5f));
+        SendMouse(extractor, wxEVT_LEFT_DOWN, wxPoint(a.x, a.y), true);
+        SendMouse(extractor, wxEVT_LEFT_UP, wxPoint(a.x, a.y), false);
+        ClickButton(dialog, wxID_CANCEL);
+    });
+    EXPECT_FALSE(plugin->CreatePatternFromImage(photo, pattern, belly, second));
+    const std::string record = ReadFile(dataRoot + "/NewtModule_record.txt");
+    EXPECT_EQ(record.rfind("Image newt.png\nAction 0\nOnLDown ", 0), 0u) << record;
+    EXPECT_NE(record.find("\nOnLUp "), std::string::npos) << record;
+    EXPECT_EQ(record.find("Image", 1), std::string::npos) << record;
+}
+
+TEST_F(PatternCreation, TheSameAnimalScoresHigherThanAnotherAnimal)
+{
+    sRect box;
+    NewtPhoto photo;
+    const std::string first = Photo(photo, "first.png", &box);
+    std::unique_ptr<cStomachPattern> a = Create(first, box);
+
+    NewtPhoto again = photo;  // the same animal, moved and a little larger
+    again.centreX += 14;
+    again.centreY -= 10;
+    again.halfWidth *= 1.04f;
+    again.halfLength *= 1.04f;
+    const std::string second = Photo(again, "second.png", &box);
+    std::unique_ptr<cStomachPattern> b = Create(second, box);
+
+    NewtPhoto other = photo;
+    other.animal = 7;
+    const std::string third = Photo(other, "other.png", &box);
+    std::unique_ptr<cStomachPattern> c = Create(third, box);
+
+    ASSERT_TRUE(a && b && c);
+    const float same = plugin->ComparePatterns(*a, *b);
+    const float different = plugin->ComparePatterns(*a, *c);
+    EXPECT_GT(same, different);
+    RecordProperty("same", std::to_string(same));
+    RecordProperty("different", std::to_string(different));
+    EXPECT_FLOAT_EQ(plugin->ComparePatterns(*a, *a), 1.0f);
+}

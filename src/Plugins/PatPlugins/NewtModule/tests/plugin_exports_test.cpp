@@ -1,0 +1,191 @@
+// What a host sees of NewtModule.so without any window: its two C exports,
+// the plugin object's texts, and the pattern operations across the library
+// boundary.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+
+#include "CompareParameters.h"
+#include "KMPattern.h"
+#include "PixelCore.h"
+#include "ModuleNames.h"
+#include "PatPluginSupport.h"
+#include "StomachPattern.h"
+#include "exceptions.h"
+#include "host_fakes.h"
+#include "wxDisplayFile.h"
+
+namespace {
+
+// A species class the newt plugin does not know.
+class ForeignPattern : public cContinousPattern {
+public:
+    ForeignPattern()
+    {
+        ResetMembers();
+        SetSize(sPoint(80, 320));
+    }
+    CompareParameters GetCompareParameters() const override { return CompareParameters(); }
+};
+
+// Collects what is logged through the toolkit while it lives.
+class CapturedLog : public wxLog {
+public:
+    CapturedLog() : Previous(wxLog::SetActiveTarget(this)) {}
+    ~CapturedLog() override { wxLog::SetActiveTarget(Previous); }
+    std::string Text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { Text += std::string(msg.utf8_str()) + "\n"; }
+
+private:
+    wxLog* Previous;
+};
+
+const char* const ExpectedDescription =
+    "name = \"NewtModule\"\n"
+    "version = \"v1.1\"\n"
+    "description = \"Module for working with patterns of TRITURUS CRISTATUS\\nUses wxWidgets-2.8.3\"\n"
+    "filename = \"NewtModule.so\"\n"
+    "helpFile = 'Help/en/revuvarod.pdf'\n"
+    "\n"
+    "_className = \"KM_PPIConfig\"\n"
+    "_piType = \"PatPlugin\"\n";
+
+}  // namespace
+
+TEST(PluginExports, FactoryAndDescriptionAreUnmangledCExports)
+{
+    ASSERT_NE(Library().Symbol("GetPatPlugin"), nullptr);
+    auto describe = reinterpret_cast<const char* (*)()>(Library().Symbol("GetPluginDescription"));
+    ASSERT_NE(describe, nullptr);
+    EXPECT_STREQ(describe(), ExpectedDescription);
+    EXPECT_EQ(describe(), describe());  // one static text
+    // The framework linked into the plugin stays private to it.
+    EXPECT_EQ(Library().Symbol("_Z15patternEqualityRK17cContinousPatternS1_"), nullptr);
+}
+
+TEST(PluginExports, PluginDescribesItself)
+{
+    auto plugin = Library().NewPlugin();
+    EXPECT_EQ(plugin->GetName(), "NewtModule");
+    EXPECT_EQ(plugin->GetVersion(), "v1.1");
+    EXPECT_EQ(plugin->GetDescription(), "Module for working with patterns of TRITURUS CRISTATUS\nUses wxWidgets-2.8.3");
+    EXPECT_EQ(plugin->GetFileName(), "NewtModule.so");
+    EXPECT_EQ(plugin->getImageExtension(), "jpg");
+    EXPECT_EQ(plugin->GetPatSize(), sPoint(80, 320));
+    EXPECT_EQ(plugin->GetParameterString(),
+              "npx: 1, npy: 10, psx: 1, psy: 5, TransX: 4, TransY: 6, Scale: 0.050000, Rotation: 0.000000");
+    EXPECT_EQ(plugin->GetAnimalPrefix(), "");  // before Startup
+    EXPECT_NE(plugin->getStomImagePainter(), nullptr);
+}
+
+TEST(PluginExports, EveryFactoryCallMakesAnIndependentObject)
+{
+    auto first = Library().NewPlugin();
+    auto second = Library().NewPlugin();
+    EXPECT_NE(first.get(), second.get());
+    first.reset();  // Shutdown of one leaves the other working
+    EXPECT_EQ(second->GetName(), "NewtModule");
+}
+
+TEST(PluginExports, PatternsOfTheSpeciesClass)
+{
+    auto plugin = Library().NewPlugin();
+    std::unique_ptr<cStomachPattern> empty = plugin->GetPattern();
+    auto* newt = dynamic_cast<cContinousPattern*>(empty.get());
+    ASSERT_NE(newt, nullptr);
+    EXPECT_EQ(newt->GetSize(), sPoint(80, 320));
+    EXPECT_EQ(newt->GetCmpSize(), sPoint(20, 80));
+    EXPECT_FALSE(newt->HasData());
+
+    // A newt pattern made on this side of the boundary is the plugin's class.
+    std::unique_ptr<cKMPattern> made = cKMPattern::createFromImage(cPixelCore(sPoint(80, 320)));
+    made->GetProperties_nonconst().Set("AnimalName", sVariant(std::string("KM00001")));
+    std::unique_ptr<cStomachPattern> copy = plugin->GetPattern(*made);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(typeid(*copy), typeid(*empty));
+    EXPECT_EQ(copy->GetProperties().Get("AnimalName").ToString(), "KM00001");
+    EXPECT_FLOAT_EQ(plugin->ComparePatterns(*made, *copy), 1.0f);
+}
+
+TEST(PluginExports, ForeignPatternsAreRefusedWithBadCast)
+{
+    auto plugin = Library().NewPlugin();
+    ForeignPattern foreign;
+    std::unique_ptr<cStomachPattern> own = plugin->GetPattern();
+    EXPECT_THROW(plugin->GetPattern(foreign), std::bad_cast);
+    EXPECT_THROW(plugin->ComparePatterns(foreign, *own), std::bad_cast);
+    EXPECT_THROW(plugin->ComparePatterns(*own, foreign), std::bad_cast);
+}
+
+TEST(PluginExports, MissingPatternFileThrowsFileNotFoundAcrossTheBoundary)
+{
+    auto plugin = Library().NewPlugin();
+    const std::string missing = MakeTempDir("missing") + "/none.pat";
+    try {
+        plugin->GetPattern(missing);
+        FAIL() << "no exception";
+    } catch (const file_not_found& e) {
+        EXPECT_EQ(std::string(e.what()), "Datei " + missing + " nicht gefunden!");
+    }
+}
+
+TEST(PluginExports, FreePatternOnlyReportsWhetherThePointerIsSet)
+{
+    auto plugin = Library().NewPlugin();
+    EXPECT_FALSE(plugin->FreePattern(nullptr));
+    std::shared_ptr<cStomachPattern> kept(plugin->GetPattern());
+    std::weak_ptr<cStomachPattern> watch = kept;
+    EXPECT_TRUE(plugin->FreePattern(kept));
+    EXPECT_FALSE(watch.expired());
+    kept.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(PluginHelp, CataloguePathsMustStayInsideTheHelpFolder)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Help/en/revuvarod.pdf", true}, {"Help/de/Handbuch.pdf", true}, {"Help/x.pdf", true},
+        {"Help", false},                 {"Help/", false},               {"../Help/x.pdf", false},
+        {"Help/../x.pdf", false},        {"/usr/share/x.pdf", false},    {"C:/Help/x.pdf", false},
+        {"help/x.pdf", false},           {"Help//x.pdf", false},         {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPathInsideHelpFolder(c.first), c.second) << c.first;
+}
+
+TEST(PluginHelp, ManualOpensBesideTheProgramAndFailuresAreLoggedNotThrown)
+{
+    std::vector<std::vector<std::string>> launched;
+    ProgramLauncher previous = SetDocumentLauncher([&](const std::vector<std::string>& argv) {
+        launched.push_back(argv);
+        return true;
+    });
+    auto plugin = Library().NewPlugin();
+    const std::string manual = ProgramFolder() + "/Help/en/revuvarod.pdf";
+
+    std::filesystem::remove(manual);
+    {
+        CapturedLog captured;
+        EXPECT_NO_THROW(plugin->DisplayHelp());
+        EXPECT_NE(captured.Text.find("Datei " + manual + " nicht gefunden!"), std::string::npos) << captured.Text;
+    }
+    EXPECT_TRUE(launched.empty());
+
+    std::filesystem::create_directories(ProgramFolder() + "/Help/en");
+    std::ofstream(manual) << "%PDF-1.4\n";
+    plugin->DisplayHelp();
+    std::filesystem::remove_all(ProgramFolder() + "/Help");
+    SetDocumentLauncher(previous);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].back(), manual);
+}
