@@ -181,6 +181,25 @@ TEST(PatternComparer, RowMappingIsComputedInDouble)
     EXPECT_EQ(score(a, b), 1.0f);
 }
 
+// Row 0 shifted by -1 and scaled by 0.95 lands at -0.95: truncation toward
+// zero makes that row 0, so it is compared.
+TEST(PatternComparer, RowsJustAboveTheGridTruncateToRowZero)
+{
+    CompareParameters p = plainGrid(1, 1);
+    p.TransY = 1;
+    p.TransStep = 5;  // the single translation -1
+    p.ScaleY = 0.05f;
+    p.ScaleStep = 1.0f;  // the single scale 0.95
+    TestPattern a(sPoint(80, 320), p), b(sPoint(80, 320), p);
+    a.fillCells(0, 0, 20, 1, 100);
+    a.fillCells(0, 1, 20, 2, 200);
+    b.fillCells(0, 0, 20, 1, 100);
+    a.AddStrikingArea(sRect(sPoint(0, 0), sPoint(1, 2.0f / 80)));
+    a.lookForAreas(1);
+    // Row 0 meets row 0 (equal), row 1 meets row 0 (100 apart).
+    EXPECT_EQ(score(a, b), float(1.0 - 50.0 / 256.0));
+}
+
 TEST(PatternComparer, StrikingAreasReplaceTheGridByPrecedence)
 {
     // Only the identity transform; the grid is the whole pattern.
