@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 
 #ifdef __SSE2__
 #include <emmintrin.h>

@@ -1,5 +1,6 @@
 #include "TransformIterator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
