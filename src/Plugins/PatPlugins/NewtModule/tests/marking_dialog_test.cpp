@@ -19,6 +19,7 @@
 #include "StomImagePainter.h"
 #include "StomachPattern.h"
 #include "ZoomedWidgetAlgorithm.h"
+#include "host_fakes.h"
 #include "Image.h"
 
 namespace {
@@ -40,8 +41,13 @@ public:
     void Draw(IZoomedPainter&) override {}
     void setInitialImage(const std::string&) override { imageChanged(Uniform(90)); }
     void setInitialImage(const cImage& image) override { imageChanged(image); }
-    void Reload() override {}
-    void Undo() override {}
+    void Reload() override { Calls.push_back("Reload"); }
+    void Undo() override { Calls.push_back("Undo"); }
+    void setCurrentAction(int action) override
+    {
+        Calls.push_back("Action " + std::to_string(action));
+        ZoomedWidgetAlgorithm::setCurrentAction(action);
+    }
     const cImage* getStomImage() override { return Belly.get(); }
     const cImage* getImage() override { return nullptr; }
     std::vector<std::string> getActions() const override { return {"Cut animal", "Move points"}; }
@@ -56,6 +62,7 @@ public:
 
     std::unique_ptr<cImage> Belly;
     ExtraFunctionMap Extra;
+    std::vector<std::string> Calls;
 };
 
 class Plain : public cContinousPattern {
@@ -142,8 +149,8 @@ TEST(ExtractorWidget, ExtraButtonsAreNumberedFromTenInByteOrderOfTheirNames)
     EXPECT_NE(marking.dialog->FindWindow(10), nullptr);
     EXPECT_NE(marking.dialog->FindWindow(11), nullptr);
 
-    marking.extractor->ExtraButton(11);
-    marking.extractor->ExtraButton(10);
+    ClickButton(marking.dialog, 11);
+    ClickButton(marking.dialog, 10);
     marking.extractor->ExtraButton(12);  // never handed out: nothing
     EXPECT_EQ(ran, (std::vector<std::string>{"make it", "Make Orthogonal"}));
 }
@@ -169,6 +176,22 @@ TEST(ExtractorWidget, ActionChangesOfTheAlgorithmSelectTheRadioBox)
     auto* box = dynamic_cast<wxRadioBox*>(marking.dialog->FindWindow(1001));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetSelection(), 1);
+}
+
+TEST(MarkingDialog, ButtonsAndRadioBoxReachTheAlgorithm)
+{
+    Marking marking;
+    // SetWidget starts the algorithm with the first action.
+    EXPECT_EQ(marking.editing.Calls, (std::vector<std::string>{"Action 0"}));
+    marking.editing.Calls.clear();
+
+    wxCommandEvent choose(wxEVT_RADIOBOX, 1001);
+    choose.SetInt(1);
+    choose.SetEventObject(marking.dialog->FindWindow(1001));
+    marking.dialog->FindWindow(1001)->GetEventHandler()->ProcessEvent(choose);
+    ClickButton(marking.dialog, 1002);
+    ClickButton(marking.dialog, 1003);
+    EXPECT_EQ(marking.editing.Calls, (std::vector<std::string>{"Action 1", "Reload", "Undo"}));
 }
 
 TEST(MarkingDialog, PreviewIsCentredAtThePatternsOwnSize)
