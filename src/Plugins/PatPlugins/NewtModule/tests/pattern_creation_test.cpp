@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/toplevel.h>
 
 #include "PixelCore.h"
 #include "StomachPattern.h"
@@ -195,4 +197,23 @@ TEST_F(PatternCreation, TheSameAnimalScoresHigherThanAnotherAnimal)
     RecordProperty("same", std::to_string(same));
     RecordProperty("different", std::to_string(different));
     EXPECT_FLOAT_EQ(plugin->ComparePatterns(*a, *a), 1.0f);
+}
+
+TEST_F(PatternCreation, UnreadablePhotographFailsBeforeAnyDialogAndLeavesTheOutputs)
+{
+    const std::string photo = dataRoot + "/broken.png";
+    std::ofstream(photo) << "not an image";
+    std::unique_ptr<cStomachPattern> pattern = plugin->GetPattern();
+    cStomachPattern* previous = pattern.get();
+    cImage* belly = nullptr;
+    cImage* second = nullptr;
+    const size_t windows = wxTopLevelWindows.GetCount();
+
+    DialogDriver driver;
+    EXPECT_ANY_THROW(plugin->CreatePatternFromImage(photo, pattern, belly, second));
+    EXPECT_TRUE(driver.DialogTitles.empty());
+    EXPECT_EQ(pattern.get(), previous);
+    EXPECT_EQ(belly, nullptr);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
 }
