@@ -359,7 +359,11 @@ TEST(PatternComparer, AgreesWithThePlainReferenceOnRandomInput)
         p.MarginTopBottom = frac(rng) * 0.2f;
         p.scaleOrigin = coin(rng) ? CompareParameters::FROM_PARTCENTER : CompareParameters::FROM_ZEROZERO;
         p.dropWorst = small(rng) % (p.NumPartsX * p.NumPartsY);
-        const sPoint size = coin(rng) ? sPoint(80, 320) : sPoint(48, 96);
+        sPoint size = coin(rng) ? sPoint(80, 320) : sPoint(48, 96);
+        if (round < 12) {  // the newt's own comparison
+            p = newtLikeParameters();
+            size = sPoint(80, 320);
+        }
 
         TestPattern a(size, p), b(size, p);
         blobs(a, rng, 0, 0);
