@@ -79,6 +79,8 @@ cView* FakeMainFrame::GetView(const std::string& name) const
     for (cView* view : Views)
         if (view->GetName() == name)
             return view;
+    if (ThrowForUnknown)
+        throw std::runtime_error("View " + name + " does not exist!");
     return nullptr;
 }
 

@@ -94,6 +94,7 @@ public:
 
     std::vector<cView*> Views;
     cView* Forced = nullptr;  // answered for any name when set
+    bool ThrowForUnknown = false;  // as the host's frame does
 };
 
 class FakeApp : public IApp {

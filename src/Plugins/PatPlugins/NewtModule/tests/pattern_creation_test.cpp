@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/radiobox.h>
 #include <wx/toplevel.h>
 
 #include "PixelCore.h"
@@ -94,9 +95,21 @@ TEST_F(PatternCreation, MarkingAndStrikingAreasGiveAPatternWithItsBellyImage)
 
     DialogDriver driver;
     driver.Then([&](wxDialog* dialog) {
+        // The newt's one extra command, and its five mouse actions.
+        wxWindow* extra = dialog->FindWindow(10);
+        ASSERT_NE(extra, nullptr);
+        EXPECT_EQ(extra->GetLabel(), "Make Orthogonal");
+        EXPECT_EQ(dialog->FindWindow(11), nullptr);
+        auto* actions = dynamic_cast<wxRadioBox*>(dialog->FindWindow(1001));
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->GetCount(), 5u);
+        EXPECT_EQ(actions->GetSelection(), 0);
+
         ClickButton(dialog, wxID_OK);  // nothing cut out yet
         EXPECT_TRUE(dialog->IsModal());
         CutAnimalAndAccept(box)(dialog);
+        // The cut switched the algorithm to "Move points" by itself.
+        EXPECT_EQ(actions->GetSelection(), 1);
     });
     driver.Then(CompareWholePattern());
     std::unique_ptr<cStomachPattern> pattern;

@@ -111,6 +111,13 @@ TEST_F(PluginHost, StartupWithoutCompareViewOrMainWindowAddsNoCommand)
     EXPECT_TRUE(view->Commands.empty());
     EXPECT_EQ(view->GetEventHandler(), view);
 
+    frame->ThrowForUnknown = true;  // a host may refuse the name instead
+    auto refused = Library().NewPlugin();
+    refused->SetApp(&app);
+    EXPECT_THROW(refused->Startup(), std::runtime_error);
+    EXPECT_TRUE(view->Commands.empty());
+    EXPECT_EQ(view->GetEventHandler(), view);
+
     auto second = Library().NewPlugin();
     second->SetApp(&app);
     app.WndMain = nullptr;
