@@ -3,14 +3,20 @@ include(GoogleTest)
 # bp_test(<name> SOURCES ... LIBS ... [GUI] [MAIN] [SANITIZE])
 #   Headless tests are discovered test by test. GUI tests run as one CTest
 #   entry per binary, each under its own Xvfb server, because simulated input
-#   of two programs on one display interferes. GUI binaries bring their own
-#   main() (wx must be set up first); headless ones use gtest_main unless MAIN.
+#   of two programs on one display interferes. GUI binaries get a main() that
+#   sets wx up (tests/support), headless ones gtest_main; MAIN: the test
+#   brings its own (a GUI one can call RunWxTests).
 #   SANITIZE: the test also runs in the ASan/UBSan build of scripts/test.sh.
 function(bp_test name)
   cmake_parse_arguments(T "GUI;MAIN;SANITIZE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE bp_warnings GTest::gtest ${T_LIBS})
-  if(NOT T_GUI AND NOT T_MAIN)
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE bp_gui_test_support)
+    if(NOT T_MAIN)
+      target_link_libraries(${name} PRIVATE bp_gui_test_main)
+    endif()
+  elseif(NOT T_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

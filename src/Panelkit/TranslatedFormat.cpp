@@ -8,7 +8,7 @@ namespace {
 
 // One conversion, reduced to what decides which argument it reads: the
 // length modifier, the conversion letter and the '*' widths it consumes.
-// False for a malformed or positional specification.
+// False for a malformed or positional conversion.
 bool ParseSpecs(const wxString& fmt, std::vector<std::string>& out)
 {
     const std::string s = fmt.utf8_string();

@@ -24,7 +24,6 @@ if(BP_BUILD_TESTS)
     LIBS PatCommon)
   bp_test(interaction_gui_tests GUI
     SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/tests/gui_main.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/widget_test.cpp
     LIBS PatCommonGui)
 endif()

@@ -7,7 +7,7 @@ bp_plugin(NewtModule PATTERN
 target_link_options(NewtModule PRIVATE -Wl,--exclude-libs,ALL)
 
 if(BP_BUILD_TESTS)
-  bp_test(plugin_tests GUI TIMEOUT 600
+  bp_test(plugin_tests GUI MAIN TIMEOUT 600
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/plugin_test_main.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/host_fakes.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/newt_photo.cpp

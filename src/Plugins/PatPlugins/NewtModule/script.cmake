@@ -20,7 +20,6 @@ endif()
 if(BP_BUILD_TESTS)
   bp_test(script_gui_tests GUI
     SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/tests/script_gui_main.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/script_show_test.cpp
     LIBS NewtCore wx_iface)
 endif()

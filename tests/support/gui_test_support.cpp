@@ -1,8 +1,10 @@
-// wx must be up before any window is made; warnings go to stderr instead of
-// modal boxes, and a wx assertion fails the test that triggered it.
-#include <gtest/gtest.h>
+#include "gui_test_support.h"
 
+#include <cstdio>
+
+#include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -17,15 +19,16 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunWxTests(int argc, char** argv, wxApp* app)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    wxApp::SetInstance(new wxApp);  // a GUI app, so that GTK gets set up
+    wxApp::SetInstance(app);  // a GUI app, so that GTK gets set up
     if (!wxEntryStart(argc, argv)) {
-        fprintf(stderr, "wx could not be initialised (no display?)\n");
+        std::fprintf(stderr, "wx could not be initialised (no display?)\n");
         return 2;
     }
     wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxSetAssertHandler(FailOnAssert);
     const int rc = RUN_ALL_TESTS();
