@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
@@ -66,13 +67,40 @@ void wxPatternDrawer::blitToDC(wxDC& dc, const sRect& r) const
     dc.SetUserScale(1.0, 1.0);
     if (!Image || !Image->IsOk())
         return;
+    const int x0 = Trunc(r.tl.x), y0 = Trunc(r.tl.y);
     const int w = Trunc(r.br.x - r.tl.x), h = Trunc(r.br.y - r.tl.y);
     if (w <= 0 || h <= 0)
         return;
-    // A stretched blit on a cairo-backed DC smooths the pixels; scaling the
-    // picture nearest-neighbour first keeps every pattern pixel a hard block.
-    const wxBitmap scaled(Image->Scale(w, h, wxIMAGE_QUALITY_NEAREST));
-    dc.DrawBitmap(scaled, Trunc(r.tl.x), Trunc(r.tl.y), false);
+    // Only the part of r that the DC shows is rendered: a deep zoom can make r
+    // far larger than any bitmap we could allocate.
+    const wxSize device = dc.GetSize();
+    const int vx0 = std::max(x0, dc.DeviceToLogicalX(0));
+    const int vy0 = std::max(y0, dc.DeviceToLogicalY(0));
+    const int vx1 = int(std::min<long long>(static_cast<long long>(x0) + w, dc.DeviceToLogicalX(device.x)));
+    const int vy1 = int(std::min<long long>(static_cast<long long>(y0) + h, dc.DeviceToLogicalY(device.y)));
+    if (vx0 >= vx1 || vy0 >= vy1)
+        return;
+
+    // A stretched blit on a cairo-backed DC smooths the pixels; picking the
+    // nearest pattern pixel for each device pixel keeps them hard blocks.
+    const long long bw = Image->GetWidth(), bh = Image->GetHeight();
+    std::vector<int> column(vx1 - vx0);
+    for (int x = vx0; x < vx1; ++x)
+        column[x - vx0] = int((static_cast<long long>(x) - x0) * bw / w);
+    wxImage part(vx1 - vx0, vy1 - vy0, false);
+    const unsigned char* src = Image->GetData();
+    unsigned char* dst = part.GetData();
+    for (int y = vy0; y < vy1; ++y) {
+        const long long row = (static_cast<long long>(y) - y0) * bh / h;
+        const unsigned char* srcRow = src + row * bw * 3;
+        for (int c : column) {
+            const unsigned char* px = srcRow + static_cast<long long>(c) * 3;
+            *dst++ = px[0];
+            *dst++ = px[1];
+            *dst++ = px[2];
+        }
+    }
+    dc.DrawBitmap(wxBitmap(part), vx0, vy0, false);
 }
 
 void wxPatternDrawer::drawFullPattern(const cStomachPattern& pattern, wxDC& dc, const sRect& r)

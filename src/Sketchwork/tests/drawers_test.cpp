@@ -55,6 +55,28 @@ TEST(PatternDrawer, PatternPixelsBecomeCrispBlocks)
     EXPECT_EQ(drawer.GetImage()->GetHeight(), 320);
 }
 
+TEST(PatternDrawer, OnlyTheVisiblePartOfAHugeTargetIsRendered)
+{
+    // Each pattern pixel 1000 x 1000 device pixels, placed so that the
+    // corner of the pixels (39, 159) to (40, 160) lies at (50, 50) of the DC:
+    // the whole target would be 80000 x 320000 pixels.
+    PlainPattern p(sPoint(80, 320));
+    p.Fill(Speckle);
+    wxPatternDrawer drawer;
+    p.Draw(drawer);
+    Canvas c(100, 100);
+    const int x0 = 50 - 40 * 1000, y0 = 50 - 160 * 1000;
+    drawer.blitToDC(c.dc(), sRect(sPoint(float(x0), float(y0)), sPoint(float(x0 + 80000), float(y0 + 320000))));
+    const wxImage img = c.Snapshot();
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            wrong += Speckle((x - x0) / 1000, (y - y0) / 1000) ? !IsColour(img, x, y, 255, 0, 0) : !IsBlack(img, x, y);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(IsBlack(img, 60, 40));  // (40, 159) is clear, its neighbours are set
+    EXPECT_TRUE(IsColour(img, 40, 40, 255, 0, 0));
+}
+
 TEST(PatternDrawer, ComparisonDataAsShadesOfRed)
 {
     PlainPattern p(sPoint(80, 320));
