@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/font.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -40,7 +41,7 @@ void wxDlgShowHelp::Create(const std::string& name, const std::string& title,
     SetHelpText(helpText);
     TitleText->SetLabel(wxString::FromUTF8(title));
     if (name.empty())
-        SetTitle(CheckedTranslation("Help"));
+        SetTitle(wxGetTranslation("Help"));
     else
         SetTitle(FormatTranslated("Help for %s", wxString::FromUTF8(name)));
 }
@@ -59,9 +60,9 @@ void wxDlgShowHelp::SetupUI()
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer(1);
-    ManualButton = new wxButton(this, ID_SHOW_MANUAL, CheckedTranslation("Show Manual"));
+    ManualButton = new wxButton(this, ID_SHOW_MANUAL, wxGetTranslation("Show Manual"));
     row->Add(ManualButton, 0, wxALL, 5);
-    OkButton = new wxButton(this, wxID_OK, CheckedTranslation("OK"));
+    OkButton = new wxButton(this, wxID_OK, wxGetTranslation("OK"));
     OkButton->SetDefault();
     row->Add(OkButton, 0, wxALL, 5);  // the stretch spacer keeps it at the right
     top->Add(row, 0, wxEXPAND | wxALL, 5);

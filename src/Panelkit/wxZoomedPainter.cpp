@@ -5,6 +5,7 @@
 #include <wx/dc.h>
 
 #include "Sketchwork.h"
+#include "wxZoomedPicWidget.h"
 
 wxZoomedPainter::wxZoomedPainter(wxZoomedPicWidget* widget, wxDC& dc, const sRect& drawnRect,
                                  const sRect& zoomRect)
@@ -41,14 +42,22 @@ void wxZoomedPainter::createBrushs()
 void wxZoomedPainter::DrawRect(const sRect& r, Color c)
 {
     auto pen = Pens.find(c);
-    if (pen != Pens.end())
+    if (pen == Pens.end())
+        return;
+    if (Widget)
+        Widget->DrawRect(DC, r, pen->second);
+    else
         Sketchwork::DrawZoomedRectangle(r, DC, DrawnRect, ZoomRect, pen->second);
 }
 
 void wxZoomedPainter::DrawLine(const sRect& r, Color c)
 {
     auto pen = Pens.find(c);
-    if (pen != Pens.end())
+    if (pen == Pens.end())
+        return;
+    if (Widget)
+        Widget->DrawLine(DC, r, pen->second);
+    else
         Sketchwork::DrawZoomedLineVector({r.tl, r.br}, DC, DrawnRect, ZoomRect, pen->second, 1);
 }
 

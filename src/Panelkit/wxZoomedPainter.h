@@ -16,7 +16,8 @@ class wxZoomedPicWidget;
 
 class wxZoomedPainter : public IZoomedPainter {
 public:
-    // Widget and DC must outlive the painter.
+    // Widget and DC must outlive the painter. Rectangles and lines go through
+    // the widget; without one (null) through the painter's own rectangles.
     wxZoomedPainter(wxZoomedPicWidget* widget, wxDC& dc, const sRect& drawnRect, const sRect& zoomRect);
 
     void DrawRect(const sRect& r, Color c) override;

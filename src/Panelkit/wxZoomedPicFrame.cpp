@@ -17,7 +17,7 @@ wxZoomedPicFrame::wxZoomedPicFrame(const std::string& file, wxWindow* parent, wx
     Widget->SetPicture(file);
     Show();
     const sPoint drawn = Widget->GetDrawnSize();
-    SetSize(int(drawn.x * 1.2f), int(drawn.y * 1.2f));
+    SetSize(int(double(drawn.x) * 1.2), int(double(drawn.y) * 1.2));
 }
 
 std::string wxZoomedPicFrame::GetFileName() const

@@ -1,6 +1,7 @@
 #include "wxZoomedPicWidget.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include <wx/dcbuffer.h>
@@ -52,11 +53,15 @@ wxZoomedPicWidget::~wxZoomedPicWidget()
 
 void wxZoomedPicWidget::SetPicture(const cImage& picture, bool copy)
 {
-    Free();
+    // The picture passed may be the one shown: copy it before letting it go,
+    // and never delete what the widget is asked to keep showing.
     if (copy) {
-        Picture = new cImage(picture);
+        auto own = std::make_unique<cImage>(picture);
+        Free();
+        Picture = own.release();
         OwnsPicture = true;
-    } else {
+    } else if (&picture != Picture) {
+        Free();
         Picture = const_cast<cImage*>(&picture);
         OwnsPicture = false;
     }

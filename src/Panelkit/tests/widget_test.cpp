@@ -13,6 +13,7 @@
 
 #include "Image.h"
 #include "test_support.h"
+#include "wxContourDrawer.h"
 #include "wxZoomedPainter.h"
 #include "wxZoomedPicFrame.h"
 #include "wxZoomedPicWidget.h"
@@ -294,6 +295,12 @@ TEST(ZoomedPicWidget, PictureFromFile)
     ASSERT_NE(h.Widget->GetPicture(), nullptr);
     EXPECT_RECT(h.Widget->GetDrawnRect(), 0, 50, 200, 150);
 
+    // Showing the shown picture again, as a copy or by reference, keeps it.
+    h.Widget->SetPicture(*h.Widget->GetPicture(), true);
+    h.Widget->SetPicture(*h.Widget->GetPicture(), false);
+    ASSERT_NE(h.Widget->GetPicture(), nullptr);
+    EXPECT_EQ(h.Widget->GetPicture()->GetSize(), sPoint(40, 20));
+
     EXPECT_ANY_THROW(h.Widget->SetPicture((tmp.Path / "missing.png").string()));
     EXPECT_EQ(h.Widget->GetPicture(), nullptr);
     EXPECT_EQ(h.Widget->GetFileName(), "");
@@ -338,6 +345,61 @@ TEST(ZoomedPainter, DrawsMarksLinesAndRectanglesInPaletteColours)
     EXPECT_EQ(rgb(20, 20), std::make_tuple(0, 0, 0));
     EXPECT_EQ(rgb(70, 20), std::make_tuple(0, 255, 0));
     EXPECT_EQ(rgb(50, 50 - 10), std::make_tuple(0, 0, 0));  // the lone point left nothing
+}
+
+TEST(ZoomedPainter, DrawsThroughTheZoom)
+{
+    wxBitmap bmp(200, 450, 24);
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    dc.SetPen(*wxRED_PEN);
+    const sRect drawn(sPoint(10, 20), sPoint(110, 420));
+    wxZoomedPainter p(nullptr, dc, drawn, sRect(sPoint(0.5f, 0.5f), sPoint(1, 1)));
+    // (0.5, 0.5) is the zoom's corner: its mark starts 3 pixels above and left
+    // of (10, 20); (1.1, 0.6) lies outside the zoom and is left out, though
+    // it would map onto the DC at (130, 100).
+    p.DrawPointVector({{0.5f, 0.5f}, {1.1f, 0.6f}}, sPoint(6, 6), IZoomedPainter::Red);
+    // Half outside the zoom: drawn from the drawn rectangle's left edge on.
+    p.DrawLineVector({{0.25f, 0.75f}, {0.75f, 0.75f}}, IZoomedPainter::White);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage img = bmp.ConvertToImage();
+    auto red = [&](int x, int y) { return img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 0; };
+    EXPECT_TRUE(red(7, 17));
+    EXPECT_TRUE(red(12, 20));
+    EXPECT_FALSE(red(6, 20));
+    EXPECT_FALSE(red(13, 20));
+    EXPECT_FALSE(red(130, 100));
+    EXPECT_EQ(img.GetGreen(11, 220), 255);
+    EXPECT_EQ(img.GetGreen(59, 220), 255);
+    EXPECT_EQ(img.GetGreen(8, 220), 0);
+    EXPECT_EQ(img.GetGreen(62, 220), 0);
+}
+
+TEST(ContourDrawer, OverlaysThePictureThroughTheWidget)
+{
+    Host h(wxSize(100, 100));
+    cImage pic(sPoint(100, 100));  // black, drawn at (0,0)-(100,100)
+    h.Widget->SetPicture(pic, true);
+    // Crop rectangle (20,20)-(80,80); contours at x 35 and 65 from y 35 to 65.
+    h.Widget->addExtraDrawer(std::make_shared<wxContourDrawer>(
+        sRect(sPoint(0.2f, 0.2f), sPoint(0.8f, 0.8f)), std::vector<sPoint>{{0.25f, 0.25f}, {0.25f, 0.75f}},
+        std::vector<sPoint>{{0.75f, 0.25f}, {0.75f, 0.75f}}));
+    const wxImage img = Render(*h.Widget, 100, 100);
+    auto rgb = [&](int x, int y) {
+        return std::make_tuple(int(img.GetRed(x, y)), int(img.GetGreen(x, y)), int(img.GetBlue(x, y)));
+    };
+    const auto white = std::make_tuple(255, 255, 255), black = std::make_tuple(0, 0, 0);
+    EXPECT_EQ(rgb(50, 20), white);  // crop rectangle
+    EXPECT_EQ(rgb(80, 50), white);
+    EXPECT_EQ(rgb(35, 50), white);  // contours
+    EXPECT_EQ(rgb(65, 50), white);
+    EXPECT_EQ(rgb(50, 35), white);  // joins of the first and the last points
+    EXPECT_EQ(rgb(50, 65), white);
+    EXPECT_EQ(rgb(50, 50), black);
+    EXPECT_EQ(rgb(34, 34), std::make_tuple(0, 255, 255));  // marks: first contour cyan,
+    EXPECT_EQ(rgb(64, 64), std::make_tuple(0, 0, 255));    // second blue,
+    EXPECT_EQ(rgb(32, 64), white);                          // outlined by the last pen
 }
 
 TEST(ZoomedPicFrame, SizesItselfToThePicture)
