@@ -344,7 +344,13 @@ bool cPixelCore::Copy(const cPixelCore& src, const sPoint& pos)
 
 void cPixelCore::Load(const std::string& file)
 {
-    const cv::Mat m = cv::imread(file, cv::IMREAD_UNCHANGED);
+    cv::Mat m;
+    try {
+        m = cv::imread(file, cv::IMREAD_UNCHANGED);
+    } catch (const cv::Exception&) {
+        // A damaged header (say, an absurd size) trips OpenCV's own checks.
+        m.release();
+    }
     if (m.empty())
         throw std::runtime_error("Cannot load image " + file);
     const int type = m.type();

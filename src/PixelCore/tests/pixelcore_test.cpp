@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +118,9 @@ TEST(PixelCoreCrop, InnerAreaStartsAtItsTopLeftPixel)
     EXPECT_EQ(crop.PixelAt(sPoint(0, 0)), src.PixelAt(sPoint(25, 25)));
     EXPECT_EQ(crop.PixelAt(sPoint(24, 19)), src.PixelAt(sPoint(49, 44)));
     EXPECT_EQ(crop.AlphaAt(sPoint(25, 19)), 0);
+
+    // Corners out of order: a negative size is refused.
+    EXPECT_THROW(cPixelCore(src, sRect(sPoint(0.5f, 0.5f), sPoint(0.1f, 0.1f))), vigra::PreconditionViolation);
 }
 
 TEST(PixelCoreWindow, AverageAndFillFollowTheWindowRule)
@@ -317,7 +321,23 @@ TEST(PixelCoreFiles, LoadConvertsGreyAndColourAndRefusesOtherTypes)
     expectSamePixels(keep, patterned(2, 2));  // unchanged on failure
 
     std::ofstream(dir.file("junk.png")) << "not an image";
-    for (const std::string& bad : {dir.file("junk.png"), dir.file("missing.png")}) {
+    // A bitmap header that claims 60000 x 60000 pixels and holds none.
+    {
+        std::ofstream bmp(dir.file("huge.bmp"), std::ios::binary);
+        auto put = [&bmp](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                bmp.put(char((v >> (8 * i)) & 0xff));
+        };
+        bmp.write("BM", 2);
+        for (uint32_t v : {70u, 0u, 54u, 40u, 60000u, 60000u})
+            put(v, 4);
+        put(1, 2);
+        put(24, 2);
+        for (uint32_t v : {0u, 16u, 2835u, 2835u, 0u, 0u})
+            put(v, 4);
+        put(0, 4);
+    }
+    for (const std::string& bad : {dir.file("junk.png"), dir.file("missing.png"), dir.file("huge.bmp")}) {
         try {
             keep.Load(bad);
             ADD_FAILURE() << bad;
