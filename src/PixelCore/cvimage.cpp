@@ -88,7 +88,7 @@ void imadjust(const cv::Mat& src, cv::Mat& dst, const cv::Mat& mask, float frac)
     }
     // Both limits in one bin leave no spread: stretch over that single bin
     // rather than divide by zero.
-    if (high <= low)
+    if (high == low)
         high = low + 1;
     const double factor = 255.0 / double(high - low);
     if (src.type() == CV_32FC1) {

@@ -85,6 +85,10 @@ TEST(Geometry, RayHitsLineStrip)
     ASSERT_TRUE(RayHitsLineStrip(ray, strip, hit));
     ExpectNear(hit, sPoint(2, 0));  // the nearest of three hits
 
+    // Equally near hits on both sides of the origin: the earlier segment wins.
+    ASSERT_TRUE(RayHitsLineStrip(ray, {{-3, -1}, {-3, 1}, {3, 1}, {3, -1}}, hit));
+    ExpectNear(hit, sPoint(-3, 0));
+
     const std::vector<sPoint> far = {{1000, -1}, {1000, 1}};
     EXPECT_FALSE(RayHitsLineStrip(ray, far, hit));
 }
