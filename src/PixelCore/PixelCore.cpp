@@ -391,20 +391,25 @@ bool cPixelCore::Save(const std::string& file) const
         const int w = RgbPlane.width(), h = RgbPlane.height();
         if (w <= 0 || h <= 0)
             return false;
-        cv::Mat bgra(h, w, CV_8UC4);
+        // Only a PNG gets the alpha channel: it is opaque anyway for any other
+        // name, and several codecs (PNM, Sun raster) refuse or garble four
+        // channels.
         const bool withAlpha = png && AlphaPlane.width() == w && AlphaPlane.height() == h;
+        const int channels = png ? 4 : 3;
+        cv::Mat bgr(h, w, CV_8UC(channels));
         for (int y = 0; y < h; ++y) {
-            unsigned char* d = bgra.ptr<unsigned char>(y);
-            for (int x = 0; x < w; ++x, d += 4) {
+            unsigned char* d = bgr.ptr<unsigned char>(y);
+            for (int x = 0; x < w; ++x, d += channels) {
                 const auto& px = RgbPlane(x, y);
                 d[0] = px.blue();
                 d[1] = px.green();
                 d[2] = px.red();
-                d[3] = withAlpha ? AlphaPlane(x, y) : 255;
+                if (png)
+                    d[3] = withAlpha ? AlphaPlane(x, y) : 255;
             }
         }
         std::vector<unsigned char> bytes;
-        if (!cv::imencode(extensionOf(file), bgra, bytes))
+        if (!cv::imencode(extensionOf(file), bgr, bytes))
             return false;
         return writeFileAtomically(file, bytes);
     } catch (const std::exception&) {

@@ -250,6 +250,16 @@ TEST(PixelCoreFiles, PngRoundTripKeepsColoursAndAlpha)
               1);
 }
 
+TEST(PixelCoreFiles, OpaqueImagesRoundTripThroughOtherLosslessCodecs)
+{
+    TempDir dir;
+    const cPixelCore img = patterned(7, 5);
+    for (const char* name : {"a.bmp", "a.tif", "a.ppm", "a.ras", "a.PNG"}) {
+        ASSERT_TRUE(img.Save(dir.file(name))) << name;
+        expectSamePixels(cPixelCore(dir.file(name)), img);
+    }
+}
+
 TEST(PixelCoreFiles, TransparencyOnlyToLowerCasePng)
 {
     TempDir dir;
