@@ -39,7 +39,8 @@ void wxDlgShowHelp::Create(const std::string& name, const std::string& title,
     SetupUI();
     SetManualFile(manualFile);
     SetHelpText(helpText);
-    TitleText->SetLabel(wxString::FromUTF8(title));
+    // Label texts: an "&" in a help text is a character, not a mnemonic.
+    TitleText->SetLabelText(wxString::FromUTF8(title));
     if (name.empty())
         SetTitle(wxGetTranslation("Help"));
     else
@@ -75,17 +76,21 @@ void wxDlgShowHelp::SetupUI()
 
 void wxDlgShowHelp::SetHelpText(const std::string& text)
 {
-    HelpText->SetLabel(wxString::FromUTF8(text));
-    // Before the first layout the control has no width; wrapping to 0 would
-    // put every word on a line of its own.
+    HelpText->SetLabelText(wxString::FromUTF8(text));
+    // The control has just sized itself to the unwrapped text: lay it out
+    // into the dialog first, so that it is wrapped to the width it is shown
+    // with. Wrapping to 0 would put every word on a line of its own.
+    Layout();
     const int width = HelpText->GetSize().GetWidth();
-    if (width > 0)
+    if (width > 0) {
         HelpText->Wrap(width);
+        Layout();
+    }
 }
 
 std::string wxDlgShowHelp::GetHelpText() const
 {
-    return HelpText->GetLabel().utf8_string();
+    return HelpText->GetLabelText().utf8_string();
 }
 
 void wxDlgShowHelp::SetManualFile(const std::string& file)

@@ -31,6 +31,7 @@ public:
 
     wxButton* GetManualButton() const { return ManualButton; }
     wxStaticText* GetTitleControl() const { return TitleText; }
+    wxStaticText* GetHelpTextControl() const { return HelpText; }
 
     void OnShowManual(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <wx/button.h>
@@ -42,11 +43,21 @@ TEST(HelpDialog, ManualButtonFollowsTheManualPath)
 
 TEST(HelpDialog, CaptionTitleAndText)
 {
-    auto* named = new wxDlgShowHelp(nullptr, wxString::FromUTF8("Größe"), "Body length",
-                                    wxString::FromUTF8("Länge messen"), wxString());
+    auto* named = new wxDlgShowHelp(nullptr, wxString::FromUTF8("Größe"), "Body length & mass",
+                                    wxString::FromUTF8("Länge & Masse messen"), wxString());
     EXPECT_EQ(named->GetTitle().utf8_string(), "Help for Größe");
-    EXPECT_EQ(named->GetTitleControl()->GetLabel().utf8_string(), "Body length");
-    EXPECT_EQ(named->GetHelpText(), "Länge messen");
+    EXPECT_EQ(named->GetTitleControl()->GetLabelText().utf8_string(), "Body length & mass");
+    EXPECT_EQ(named->GetHelpText(), "Länge & Masse messen");  // fits: not broken
+    std::string longText;
+    for (int i = 0; i < 40; ++i)
+        longText += "word" + std::to_string(i) + " ";
+    longText.pop_back();
+    named->SetHelpText(longText);
+    std::string wrapped = named->GetHelpText();
+    EXPECT_NE(wrapped.find('\n'), std::string::npos);
+    std::replace(wrapped.begin(), wrapped.end(), '\n', ' ');
+    EXPECT_EQ(wrapped, longText);
+    EXPECT_LE(named->GetHelpTextControl()->GetSize().x, named->GetClientSize().x);
     EXPECT_EQ(named->GetManualFile(), "");
     named->Destroy();
 
