@@ -108,34 +108,50 @@ void CurvedRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool ct
         return;  // handled at the press
     const sPoint size = Species->getPatternSize();
     const int action = getCurrentAction();
-    int next = action;
     if (action == CutAnimal) {
-        if (actionCropImage(PressPoint, CurrentPoint) == -1)
-            return;
-        next = MovePoints;
-    } else if (!Region) {
-        return;
-    } else if (action == CutHead) {
-        Region->CutHead(BuildLine(PressPoint, CurrentPoint));
-        next = CutTail;
-    } else if (action == CutTail) {
-        Region->CutTail(BuildLine(PressPoint, CurrentPoint));
-        next = MovePoints;
-    } else if (action == AddRib) {
-        Region->addRib(CurrentPoint);
-        next = MovePoints;
-    } else {
-        if (action == MovePoints) {
-            if (!PointPicked)
+        const CurvedRegionExtractor* before = Region.get();
+        try {
+            if (actionCropImage(PressPoint, CurrentPoint) == -1)
                 return;
-            Region->MoveConturePoint(PressPoint, CurrentPoint);
+            Region->RenderPattern(size);
+            actionChanged(MovePoints);
+        } catch (...) {
+            // The old region is gone: whoever still points into it (the
+            // belly-image preview) must look again.
+            if (Region.get() != before)
+                changed();
+            throw;
         }
-        Region->RenderPattern(size);
         changed();
         return;
     }
+    if (!Region)
+        return;
+    int next = action;
+    switch (action) {
+    case CutHead:
+        Region->CutHead(BuildLine(PressPoint, CurrentPoint));
+        next = CutTail;
+        break;
+    case CutTail:
+        Region->CutTail(BuildLine(PressPoint, CurrentPoint));
+        next = MovePoints;
+        break;
+    case AddRib:
+        Region->addRib(CurrentPoint);
+        next = MovePoints;
+        break;
+    case MovePoints:
+        if (!PointPicked)
+            return;
+        Region->MoveConturePoint(PressPoint, CurrentPoint);
+        break;
+    default:
+        break;
+    }
     Region->RenderPattern(size);
-    actionChanged(next);
+    if (next != action)
+        actionChanged(next);
     changed();
 }
 
@@ -150,13 +166,7 @@ int CurvedRegionZoomedWidgetAlgorithm::actionCropImage(const sPoint& press, cons
     if (!(rect.br.x > rect.tl.x && rect.br.y > rect.tl.y))
         return -1;
     cutImage(rect);
-    try {
-        Region->estimateContour();
-    } catch (...) {
-        // The old region is gone: whoever still points into it must look again.
-        changed();
-        throw;
-    }
+    Region->estimateContour();
     return 1;
 }
 

@@ -115,17 +115,31 @@ TEST_F(StomImageFixture, FactoryFailuresReachTheCaller) {
     }
 }
 
-TEST_F(StomImageFixture, FailedOutlineOfANewCutLeavesNoStaleBellyImage) {
-    cut();
-    ASSERT_NE(stom.getStomImage(), nullptr);
-    species->failEstimate = true;
-    zoomed->setCurrentAction(0);
-    zoomed->OnLDown(sPoint(0.1f, 0.1f), false, false);
-    EXPECT_THROW(zoomed->OnLUp(sPoint(0.9f, 0.9f), false, false), std::runtime_error);
-    // The region the old image belonged to is gone; nothing may point into it.
-    EXPECT_EQ(stom.getStomImage(), nullptr);
-    EXPECT_EQ(stom.getPattern(), nullptr);
-    EXPECT_NE(zoomed->getImage(), nullptr);
+TEST_F(StomImageFixture, FailureAfterANewCutLeavesNoStaleBellyImage) {
+    // Fails either the automatic outline or the receiver of the action switch,
+    // both after the old region is gone.
+    bool failSwitch = false;
+    zoomed->actionChanged.connect([&failSwitch](int) {
+        if (failSwitch)
+            throw std::runtime_error("dialog refused");
+    });
+    for (const bool estimate : {true, false}) {
+        species->failEstimate = false;
+        failSwitch = false;
+        cut();
+        ASSERT_NE(stom.getStomImage(), nullptr);
+        species->failEstimate = estimate;
+        failSwitch = !estimate;
+        zoomed->setCurrentAction(0);
+        zoomed->OnLDown(sPoint(0.1f, 0.1f), false, false);
+        EXPECT_THROW(zoomed->OnLUp(sPoint(0.9f, 0.9f), false, false), std::runtime_error);
+        // The region the old image belonged to is gone; nothing may point into it.
+        EXPECT_EQ(stom.getStomImage(), zoomed->getStomImage()) << estimate;
+        EXPECT_NE(zoomed->getImage(), nullptr);
+        if (estimate) {
+            EXPECT_EQ(stom.getPattern(), nullptr);
+        }
+    }
 }
 
 TEST_F(StomImageFixture, FollowerMayGoBeforeTheFollowedAlgorithm) {
