@@ -116,6 +116,9 @@ std::string ZoomedWidgetAlgorithmRecorder::getExtraText() {
 
 std::string ActionRecordPath(const std::string& cmnDataDir, const std::string& configName) {
     namespace fs = std::filesystem;
+    // Without a data folder "../" would land beside the working folder.
+    if (cmnDataDir.empty())
+        return std::string();
     const fs::path parent = (fs::path(cmnDataDir) / "..").lexically_normal();
     return (parent / (configName + "_record.txt")).string();
 }

@@ -45,5 +45,6 @@ private:
 
 // Where the action record of a plugin lies: "<name>_record.txt" in the parent
 // folder of the common data folder, whether or not that folder name ends in a
-// separator.
+// separator. Empty without a common data folder: nothing is recorded then
+// (a stream on an empty name fails to open).
 std::string ActionRecordPath(const std::string& cmnDataDir, const std::string& configName);

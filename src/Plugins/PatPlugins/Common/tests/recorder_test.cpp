@@ -203,6 +203,7 @@ TEST(Recorder, RecordLiesInTheParentOfTheCommonDataFolder) {
         {"/home/u/.Bellyprint/CmnData", "/home/u/.Bellyprint/NewtModule_record.txt"},
         {"/home/u/.Bellyprint/CmnData/", "/home/u/.Bellyprint/NewtModule_record.txt"},
         {"data/CmnData", "data/NewtModule_record.txt"},
+        {"", ""},  // no data folder: not beside the working folder
     };
     for (const auto& c : cases)
         EXPECT_EQ(ActionRecordPath(c.first, "NewtModule"), c.second) << c.first;
