@@ -223,6 +223,31 @@ TEST_F(CurvedRegionFixture, FailedCutKeepsThePreviousState) {
     expectPoint(crop().tl, 0.2f, 0.2f);
 }
 
+TEST_F(CurvedRegionFixture, LoadingAPhotoKeepsTheMarking) {
+    drag(sPoint(0.2f, 0.1f), sPoint(0.6f, 0.9f));
+    alg.setCurrentAction(3);
+    log.take();
+    const std::string meta = alg.getPatternMeta().at("cropRect");
+
+    // An unreadable file changes nothing.
+    EXPECT_ANY_THROW(alg.setInitialImage(std::string("/nonexistent/newt.jpg")));
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_EQ(alg.getCurrentAction(), 3);
+
+    // A new photograph is shown and the action starts over, silently; the
+    // region and the crop rectangle stay.
+    log.imageSizes.clear();
+    alg.setInitialImage(cImage(sPoint(30, 60)));
+    EXPECT_EQ(log.take(), (Events{"image"}));
+    EXPECT_EQ(log.imageSizes, std::vector<sPoint>{sPoint(30, 60)});
+    EXPECT_EQ(alg.getCurrentAction(), 0);
+    EXPECT_NE(alg.getStomImage(), nullptr);
+    EXPECT_EQ(alg.getPatternMeta().at("cropRect"), meta);
+
+    alg.Reload();
+    EXPECT_EQ(log.imageSizes.back(), sPoint(30, 60));
+}
+
 TEST_F(CurvedRegionFixture, DrawsOutlineAndTheDragOfTheAction) {
     RecordingPainter painter;
     alg.OnLDown(sPoint(0.1f, 0.1f), false, false);

@@ -33,20 +33,33 @@ struct Call {
 class ScriptedAlgorithm : public MouseControlledImageAlgorithm {
 public:
     std::vector<Call> calls;
+    std::string failing;  // the handler that throws once
     int throwsLeft = 0;
 
-    void OnLDown(const sPoint& p, bool shift, bool ctrl) override { calls.push_back({"down", p, shift, ctrl}); }
-    void OnMove(const sPoint& p, bool down) override { calls.push_back({"move", p, down, false}); }
+    void OnLDown(const sPoint& p, bool shift, bool ctrl) override {
+        calls.push_back({"down", p, shift, ctrl});
+        maybeThrow();
+    }
+    void OnMove(const sPoint& p, bool down) override {
+        calls.push_back({"move", p, down, false});
+        maybeThrow();
+    }
     void OnLUp(const sPoint& p, bool shift, bool ctrl) override {
         calls.push_back({"up", p, shift, ctrl});
-        if (throwsLeft > 0) {
-            --throwsLeft;
-            throw std::runtime_error("Schnitt verfehlt die Kontur");
-        }
+        maybeThrow();
     }
     void Draw(IZoomedPainter& painter) override {
         calls.push_back({"draw", sPoint(), false, false});
+        maybeThrow();
         painter.DrawRect(sRect(sPoint(0, 0), sPoint(1, 1)), IZoomedPainter::White);
+    }
+
+private:
+    void maybeThrow() {
+        if (throwsLeft > 0 && calls.back().op == failing) {
+            --throwsLeft;
+            throw std::runtime_error("Schnitt verfehlt die Kontur");
+        }
     }
 };
 
@@ -188,21 +201,42 @@ TEST_F(WidgetFixture, MovesCarryTheLeftButtonState) {
     EXPECT_FALSE(alg.calls[2].a);
 }
 
-TEST_F(WidgetFixture, AlgorithmErrorIsShownAndTheWidgetCarriesOn) {
-    AnswerDialogs dialogs;
-    alg.throwsLeft = 1;
-    {
-        CaptureLog log;
+TEST_F(WidgetFixture, AlgorithmErrorIsShownAndLoggedAndTheWidgetCarriesOn) {
+    const struct {
+        const char* handler;
+        bool shown;  // a box from inside a paint would paint again: logged only
+    } cases[] = {{"down", true}, {"move", true}, {"up", true}, {"draw", false}};
+    const std::vector<std::string> gesture = {"down", "move", "up", "draw"};
+    const auto run = [this] {
         mouse(wxEVT_LEFT_DOWN, 100, 100, true);
+        mouse(wxEVT_MOTION, 110, 100, true);
         mouse(wxEVT_LEFT_UP, 110, 100, false);
-        EXPECT_NE(log.text.find("Schnitt verfehlt die Kontur"), std::string::npos) << log.text;
-    }
-    EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Schnitt verfehlt die Kontur"});
+        wxBitmap bitmap(200, 200);
+        wxMemoryDC dc(bitmap);
+        widget->DoDraw(dc);
+    };
+    for (const auto& c : cases) {
+        AnswerDialogs dialogs;
+        alg.calls.clear();
+        alg.failing = c.handler;
+        alg.throwsLeft = 1;
+        {
+            CaptureLog log;
+            run();
+            EXPECT_NE(log.text.find("Schnitt verfehlt die Kontur"), std::string::npos) << c.handler;
+        }
+        EXPECT_EQ(dialogs.messages.size(), c.shown ? 1u : 0u) << c.handler;
+        if (c.shown) {
+            EXPECT_EQ(dialogs.messages.front(), "Schnitt verfehlt die Kontur");
+        }
+        EXPECT_EQ(ops(), gesture) << c.handler;
 
-    mouse(wxEVT_LEFT_DOWN, 100, 100, true);
-    mouse(wxEVT_LEFT_UP, 100, 100, false);
-    EXPECT_EQ(ops(), (std::vector<std::string>{"down", "up", "down", "up"}));
-    EXPECT_EQ(dialogs.messages.size(), 1u);
+        // The next gesture reaches the algorithm as usual.
+        alg.calls.clear();
+        run();
+        EXPECT_EQ(ops(), gesture) << c.handler;
+        EXPECT_EQ(dialogs.messages.size(), c.shown ? 1u : 0u) << c.handler;
+    }
 }
 
 TEST_F(WidgetFixture, AlgorithmDrawsOverThePicture) {
