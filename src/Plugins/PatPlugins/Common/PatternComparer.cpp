@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 #ifdef __SSE2__
@@ -231,13 +232,62 @@ PatternComparer::PartSetup PatternComparer::setupPart(const sRect& part) const
     return s;
 }
 
+bool PatternComparer::keepTransforms(TransformIterator& it) const
+{
+    if (TransformCache != CacheState::Unknown) return TransformCache == CacheState::Kept;
+    const size_t kLinearKeys = 64;
+    std::map<std::pair<float, float>, size_t> keyIndex;
+    while (it.NextTransform(nullptr)) {
+        const std::pair<sPoint, sPoint> t(it.CurTrans, it.CurScale);
+        if (!Transforms.empty() && Transforms.back() == t) continue;
+        if (Transforms.size() == kMaxKeptTransforms) {
+            // Too many to keep; such parameters are compared as they come.
+            Transforms.clear();
+            Transforms.shrink_to_fit();
+            RowKeys.clear();
+            RowKeyOf.clear();
+            TransformCache = CacheState::TooMany;
+            return false;
+        }
+        Transforms.push_back(t);
+        // A plain search while there are few keys (the species' own
+        // parameters), a map once there are many.
+        const std::pair<float, float> key(t.first.y, t.second.y);
+        size_t k;
+        if (RowKeys.size() <= kLinearKeys) {
+            k = static_cast<size_t>(std::find(RowKeys.begin(), RowKeys.end(), key) - RowKeys.begin());
+            if (k == RowKeys.size()) {
+                RowKeys.push_back(key);
+                if (RowKeys.size() > kLinearKeys)
+                    for (size_t j = 0; j < RowKeys.size(); ++j) keyIndex.emplace(RowKeys[j], j);
+            }
+        } else {
+            const auto known = keyIndex.emplace(key, RowKeys.size());
+            if (known.second) RowKeys.push_back(key);
+            k = known.first->second;
+        }
+        RowKeyOf.push_back(k);
+    }
+    TransformCache = CacheState::Kept;
+    return true;
+}
+
 float PatternComparer::partEquality(const sRect& part) const
 {
     float best = -FLT_MAX;
     TransformIterator it(Params);
     const PartSetup s = setupPart(part);
     std::vector<int> columnMap(static_cast<size_t>(s.x1 - s.x0) + 1);
-    if (!s.pruneUnseen) {
+    const int rows = s.y1 - s.y0;
+    // A transform is only abandoned once it can no longer beat the bound, and
+    // it cannot count more cells than the bound was scaled with: the part's
+    // score is then the best full score whatever the order. So the transform
+    // that won the previous (overlapping) part goes first and gives an early
+    // bound, and repeated transforms (rotations are not applied) count once.
+    const bool reorder = s.pruneUnseen && keepTransforms(it) &&
+                         RowKeys.size() * static_cast<size_t>(rows) <= kMaxRowMapEntries;
+    if (!reorder) {
+        it.Reset();
         while (it.NextTransform(nullptr)) {
             const float score = scoreTransform(s, it.CurTrans, it.CurScale, comparePixels(), best, columnMap.data());
             if (score > best) best = score;
@@ -245,27 +295,10 @@ float PatternComparer::partEquality(const sRect& part) const
         return best;
     }
 
-    // A transform is only abandoned once it can no longer beat the bound, and
-    // it cannot count more cells than the bound was scaled with: the part's
-    // score is then the best full score whatever the order. So the transform
-    // that won the previous (overlapping) part goes first and gives an early
-    // bound, and repeated transforms (rotations are not applied) count once.
-    if (Transforms.empty()) {
-        while (it.NextTransform(nullptr)) {
-            const std::pair<sPoint, sPoint> t(it.CurTrans, it.CurScale);
-            if (!Transforms.empty() && Transforms.back() == t) continue;
-            Transforms.push_back(t);
-            const std::pair<float, float> key(t.first.y, t.second.y);
-            const auto known = std::find(RowKeys.begin(), RowKeys.end(), key);
-            RowKeyOf.push_back(static_cast<size_t>(known - RowKeys.begin()));
-            if (known == RowKeys.end()) RowKeys.push_back(key);
-        }
-    }
     const size_t n = Transforms.size();
     // The row each part row meets depends only on the vertical translation
     // and scale: one map per distinct pair, shared by all its translations
     // across.
-    const int rows = s.y1 - s.y0;
     const int limH = std::min(GridHA, GridHB);
     std::vector<int> rowMaps(RowKeys.size() * static_cast<size_t>(rows));
     for (size_t k = 0; k < RowKeys.size(); ++k) {
@@ -351,8 +384,11 @@ float PatternComparer::scoreTransform(const PartSetup& s, sPoint trans, sPoint s
     int total = 0;  // -sum, while integerSums holds
     int count = 0;
     // -sum falls below the bound once total exceeds this.
+    // A part of negative extent has a positive pruneAt: any row stops it.
     const double totalLimitD = std::floor(-pruneAt);
-    const int totalLimit = totalLimitD >= 2147483647.0 ? INT_MAX : static_cast<int>(totalLimitD);
+    const int totalLimit = totalLimitD >= 2147483647.0 ? INT_MAX
+                           : totalLimitD < 0.0        ? -1
+                                                      : static_cast<int>(totalLimitD);
     for (int y = s.y0; y < s.y1; ++y) {
         int y2;
         if (rowMap) {

@@ -63,8 +63,15 @@ private:
     int GridWA = 0, GridHA = 0, GridWB = 0, GridHB = 0;
     std::vector<unsigned char> RowsA;
     std::vector<unsigned char> RowsB;
-    // The enumerated (translation, scale) pairs, kept for all parts, and the
-    // one that won the last part.
+    // The enumerated (translation, scale) pairs, kept for all parts unless
+    // there are too many, and the one that won the last part.
+    enum class CacheState { Unknown, Kept, TooMany };
+    static constexpr size_t kMaxKeptTransforms = size_t(1) << 16;
+    static constexpr size_t kMaxRowMapEntries = size_t(1) << 22;
+    // Enumerates the transforms into Transforms once; false when there are
+    // too many to keep.
+    bool keepTransforms(TransformIterator& it) const;
+    mutable CacheState TransformCache = CacheState::Unknown;
     mutable std::vector<std::pair<sPoint, sPoint>> Transforms;
     mutable size_t WinningTransform = 0;
     // Distinct (vertical translation, vertical scale) pairs and the pair of

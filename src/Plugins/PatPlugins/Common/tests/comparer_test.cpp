@@ -387,6 +387,21 @@ TEST(PatternComparer, AgreesWithThePlainReferenceOnRandomInput)
     }
 }
 
+// Enumerations too long to keep are compared transform by transform.
+TEST(PatternComparer, VeryManyTransformsAgreeWithThePlainReference)
+{
+    std::mt19937 rng(5);
+    CompareParameters p = plainGrid(1, 3);
+    p.NumPartsY = 4;
+    p.TransX = 128;  // 257 x 257 translations
+    p.TransY = 128;
+    p.TransStep = 1;
+    TestPattern a(sPoint(48, 96), p), b(sPoint(48, 96), p);
+    blobs(a, rng, 0, 0);
+    blobs(b, rng, 1, -2);
+    EXPECT_EQ(patternEquality(a, b, p), Reference(a, b, p).run());
+}
+
 TEST(PatternComparer, ConcurrentComparisonsGiveTheSameScores)
 {
     std::mt19937 rng(99);
