@@ -144,7 +144,13 @@ bool cContinousPattern::WriteFileAtomically(const std::string& file,
         ::unlink(tmpName.c_str());
         return false;
     }
-    ok = writer(f);
+    try {
+        ok = writer(f);
+    } catch (...) {
+        std::fclose(f);
+        ::unlink(tmpName.c_str());
+        throw;
+    }
     ok = std::fflush(f) == 0 && ok;
     ok = ::fsync(fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
@@ -298,6 +304,8 @@ void resample(ByteWriter& out, const unsigned char* src, int srcW, int srcH, int
 }  // namespace
 
 bool cContinousPattern::SaveAsSize(const std::string& file, sPoint size) {
+    if (!(size.x >= 4.0f && size.x < 1073741824.0f && size.y >= 4.0f && size.y < 1073741824.0f))
+        return false;
     const int newW = static_cast<int>(size.x);
     const int newH = static_cast<int>(size.y);
     if (newW <= 0 || newH <= 0 || newW % 4 != 0 || newH % 4 != 0)

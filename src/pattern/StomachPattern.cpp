@@ -55,6 +55,11 @@ void cContinousPattern::Draw(IPatternDrawer& drawer) const { drawer.drawFullPatt
 void cContinousPattern::DrawCmpData(IPatternDrawer& drawer) const { drawer.drawCmpData(*this); }
 
 bool cContinousPattern::SetSize(const sPoint& size) {
+    // NaN, negative or huge sizes would truncate to nonsense that happens
+    // to pass the test below.
+    const auto usable = [](float v) { return v >= 0.0f && v < 1073741824.0f; };
+    if (!usable(size.x) || !usable(size.y))
+        throw std::runtime_error("Invalid size for cmppixelsize!");
     const int w = static_cast<int>(size.x);
     const int h = static_cast<int>(size.y);
     if (w % 4 != 0 || h % 4 != 0)

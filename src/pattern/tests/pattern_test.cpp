@@ -1,3 +1,4 @@
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,8 +45,11 @@ public:
 TEST(PatternSize, SetSizeTruncatesAndRefusesNonMultiplesOfFour) {
     TestPattern p(kNewt);
     EXPECT_EQ(p.GetCmpSize(), sPoint(20, 80));
-    EXPECT_EQ(errorText([&] { p.SetSize(sPoint(82, 320)); }), "Invalid size for cmppixelsize!");
-    EXPECT_EQ(p.GetSize(), kNewt);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const sPoint bad : {sPoint(82, 320), sPoint(80, 318), sPoint(nan, 320), sPoint(80, -4), sPoint(4e9f, 8)}) {
+        EXPECT_EQ(errorText([&] { p.SetSize(bad); }), "Invalid size for cmppixelsize!") << bad.x << " " << bad.y;
+        EXPECT_EQ(p.GetSize(), kNewt);
+    }
     EXPECT_TRUE(p.SetSize(sPoint(80.9f, 320)));
     EXPECT_EQ(p.GetSize().x, 80.9f);
 }
