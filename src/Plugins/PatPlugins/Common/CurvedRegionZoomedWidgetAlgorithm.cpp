@@ -1,6 +1,7 @@
 #include "CurvedRegionZoomedWidgetAlgorithm.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "CurvedRegionExtractor.h"
 #include "DrawInterfaces.h"
@@ -21,7 +22,10 @@ float clamp01(float v) {
 }  // namespace
 
 CurvedRegionZoomedWidgetAlgorithm::CurvedRegionZoomedWidgetAlgorithm(std::shared_ptr<SpeciesAlgorithm> species)
-    : Species(std::move(species)) {}
+    : Species(std::move(species)) {
+    if (!Species)
+        throw std::invalid_argument("CurvedRegionZoomedWidgetAlgorithm: no species algorithm.");
+}
 
 CurvedRegionZoomedWidgetAlgorithm::~CurvedRegionZoomedWidgetAlgorithm() {
     Region.reset();

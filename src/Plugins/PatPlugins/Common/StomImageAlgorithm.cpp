@@ -1,11 +1,15 @@
 #include "StomImageAlgorithm.h"
 
+#include <stdexcept>
+
 #include "StomachPattern.h"
 #include "ZoomedWidgetAlgorithm.h"
 
 DefaultStomImageAlgorithm::DefaultStomImageAlgorithm(std::shared_ptr<ZoomedWidgetAlgorithm> zoomed,
                                                      PatternFactoryFunction factory)
     : ZoomedAlgorithm(std::move(zoomed)), PatternFactory(std::move(factory)) {
+    if (!ZoomedAlgorithm)
+        throw std::invalid_argument("DefaultStomImageAlgorithm: no algorithm to follow.");
     FollowConnection = ZoomedAlgorithm->changed.connect([this] { Refresh(); });
 }
 

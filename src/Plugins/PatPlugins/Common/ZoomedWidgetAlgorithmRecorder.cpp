@@ -4,10 +4,13 @@
 #include <locale>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 ZoomedWidgetAlgorithmRecorder::ZoomedWidgetAlgorithmRecorder(std::ostream& stream,
                                                              std::shared_ptr<ZoomedWidgetAlgorithm> wrapped)
     : Wrapped(std::move(wrapped)), Record(stream) {
+    if (!Wrapped)
+        throw std::invalid_argument("ZoomedWidgetAlgorithmRecorder: no algorithm to wrap.");
     // Connecting a signal as a slot tracks it: the chain ends with this object.
     Wrapped->changed.connect(changed);
     Wrapped->redrawRequested.connect(redrawRequested);

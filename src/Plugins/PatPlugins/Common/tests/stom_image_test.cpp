@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "CurvedRegionZoomedWidgetAlgorithm.h"
 #include "StomImageAlgorithm.h"
 #include "StomachPattern.h"
+#include "ZoomedWidgetAlgorithmRecorder.h"
 #include "interaction_fakes.h"
 
 namespace {
@@ -148,4 +150,11 @@ TEST_F(StomImageFixture, FollowerMayGoBeforeTheFollowedAlgorithm) {
     }
     cut();  // would call into the destroyed follower if it were still connected
     EXPECT_NE(stom.getStomImage(), nullptr);
+}
+
+TEST(InteractionChain, RefusesAMissingLink) {
+    std::ostringstream record;
+    EXPECT_THROW(CurvedRegionZoomedWidgetAlgorithm(nullptr), std::invalid_argument);
+    EXPECT_THROW(DefaultStomImageAlgorithm(nullptr, makePattern), std::invalid_argument);
+    EXPECT_THROW(ZoomedWidgetAlgorithmRecorder(record, nullptr), std::invalid_argument);
 }
