@@ -305,7 +305,9 @@ std::string ImageTransformation::calcVariance(const Tokens& p)
 
     std::vector<int64_t> V(size_t(W) * H, 0);
     int64_t M = 0;
-    if (r >= 1) {
+    // Only a block that fits into the image has a pixel to stand for; the
+    // check also keeps a radius near the int limit from overflowing.
+    if (r >= 1 && int64_t(2) * r < W && int64_t(2) * r < H) {
         const int64_t n = int64_t(2 * r) * (2 * r);
         for (int y = r; y <= H - r - 1; ++y)
             for (int x = r; x <= W - r - 1; ++x) {

@@ -60,7 +60,11 @@ std::string ImageTransformation::rankFilter(const Tokens& p, const std::string& 
     GrayImage& dst = getImg(p[2], true);
     if (!fixedRank)
         rank = static_cast<float>(boost::lexical_cast<double>(p[4]));
-    const int radius = boost::lexical_cast<int>(p[3]);
+    int radius = boost::lexical_cast<int>(p[3]);
+    // A disc wider than the image holds the same pixels as one just as wide;
+    // the filter's tables grow with the radius, so it is bounded here.
+    if (radius > Width + Height)
+        radius = Width + Height;
     GrayImage tmp(Width, Height);
     vigra::discRankOrderFilter(srcImageRange(src), destImage(tmp), radius, rank);
     assign(dst, tmp);

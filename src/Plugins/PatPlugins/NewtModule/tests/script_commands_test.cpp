@@ -155,6 +155,8 @@ TEST(ScriptCommands, CalcVariance)
     EXPECT_EQ(run("calcVariance in, v, 2", constant(6, 6, 40)), constant(6, 6, 0));
     // No block has a pixel for a radius below 1.
     EXPECT_EQ(run("calcVariance in, v, 0", stripes), constant(6, 5, 0));
+    // Nor for one larger than the image, up to the largest integer.
+    EXPECT_EQ(run("calcVariance in, v, 2147483647", stripes), constant(6, 5, 0));
     // Blocks reach r pixels left and above but r - 1 right and below.
     Rows spot = constant(5, 5, 0);
     spot[1][1] = 100;
@@ -198,6 +200,9 @@ TEST(ScriptCommands, RankFilters)
     EXPECT_EQ(run("copy in, a\ndilate a, a, 2", spot), dilated);
     // Surplus parameters are ignored.
     EXPECT_EQ(run("erode in, e, 1, 99", spot), eroded);
+    // A disc far wider than the image reaches every pixel, no more.
+    EXPECT_EQ(run("dilate in, d, 2147483647", spot), constant(9, 9, 200));
+    EXPECT_EQ(run("erode in, e, 2147483647", spot), constant(9, 9, 0));
 
     EXPECT_THROW(run("erode in, e, -1", spot), vigra::PreconditionViolation);
     EXPECT_THROW(run("rankOrderFilter in, e, 1, 1.5", spot), vigra::PreconditionViolation);
