@@ -244,6 +244,22 @@ TEST(Extractor, RenderingPutsContoursOnFirstAndLastColumn)
     }
 }
 
+TEST(Extractor, SlantedFirstRibIsClippedAtTheLowerOfItsEnds)
+{
+    // The spine is already vertical; the first rib's left end lies higher.
+    // The image's top row is the lower (right) end's height, so the whole
+    // top of the belly image is covered and nothing stays black.
+    cExtractor ex(filledImage(100, 100, sColor(200, 150, 50)));
+    ex.setConture({{0.2f, 0.1f}, {0.2f, 0.9f}}, {{0.8f, 0.2f}, {0.8f, 0.9f}});
+    ASSERT_TRUE(ex.RenderPattern(sPoint(80, 320)));
+    const cImage& belly = ex.getStomImage();
+    for (int y = 0; y < 320; y += 8)
+        for (int x = 0; x < 80; ++x) {
+            const sColor got = belly.PixelAt(sPoint(x, y));
+            ASSERT_TRUE(colorsInRange(got, sColor(200, 150, 50), 1)) << x << "," << y << ": " << got;
+        }
+}
+
 TEST(Extractor, EmptyOutlineRendersBlack)
 {
     cExtractor ex(filledImage(10, 10, sColor(255, 255, 255)));
