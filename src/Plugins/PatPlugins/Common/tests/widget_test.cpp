@@ -254,6 +254,19 @@ TEST_F(WidgetFixture, AlgorithmDrawsOverThePicture) {
     EXPECT_EQ(image.GetRed(100, 100), 0);
 }
 
+TEST(MouseControlledImageWidget, AlgorithmOutlivingTheWidgetReachesNoWindow) {
+    ScriptedAlgorithm alg;
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "test");
+    new MouseControlledImageWidget(frame, alg);
+    delete frame;  // children go with it, the algorithm stays
+    alg.changed();
+    alg.redrawRequested();
+    alg.imageChanged(cImage(sPoint(4, 4)));
+    EXPECT_EQ(alg.changed.num_slots(), 0u);
+    EXPECT_EQ(alg.redrawRequested.num_slots(), 0u);
+    EXPECT_EQ(alg.imageChanged.num_slots(), 0u);
+}
+
 TEST(MouseControlledImageWidget, DragCutsTheAnimalOutAndShowsTheCut) {
     AnswerDialogs dialogs;
     auto species = std::make_shared<FixedOutlineSpecies>();
