@@ -58,7 +58,7 @@ private:
     void maybeThrow() {
         if (throwsLeft > 0 && calls.back().op == failing) {
             --throwsLeft;
-            throw std::runtime_error("Schnitt verfehlt die Kontur");
+            throw std::runtime_error("Schnitt verfehlt den Rücken");
         }
     }
 };
@@ -223,11 +223,11 @@ TEST_F(WidgetFixture, AlgorithmErrorIsShownAndLoggedAndTheWidgetCarriesOn) {
         {
             CaptureLog log;
             run();
-            EXPECT_NE(log.text.find("Schnitt verfehlt die Kontur"), std::string::npos) << c.handler;
+            EXPECT_NE(log.text.find("Schnitt verfehlt den Rücken"), std::string::npos) << c.handler;
         }
         EXPECT_EQ(dialogs.messages.size(), c.shown ? 1u : 0u) << c.handler;
         if (c.shown) {
-            EXPECT_EQ(dialogs.messages.front(), "Schnitt verfehlt die Kontur");
+            EXPECT_EQ(dialogs.messages.front(), "Schnitt verfehlt den Rücken");
         }
         EXPECT_EQ(ops(), gesture) << c.handler;
 
