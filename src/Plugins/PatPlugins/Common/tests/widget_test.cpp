@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -12,6 +13,9 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "CurvedRegionZoomedWidgetAlgorithm.h"
 #include "DrawInterfaces.h"
@@ -252,6 +256,50 @@ TEST_F(WidgetFixture, AlgorithmDrawsOverThePicture) {
     EXPECT_EQ(image.GetRed(75, 100), 255);
     EXPECT_EQ(image.GetGreen(75, 100), 255);
     EXPECT_EQ(image.GetRed(100, 100), 0);
+}
+
+TEST(MouseControlledImageWidget, RealDragEndingBesideTheWidgetReachesTheAlgorithm) {
+    ScriptedAlgorithm alg;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "real", wxPoint(50, 50), wxSize(320, 320));
+    auto* panel = new wxPanel(frame);
+    auto* widget = new MouseControlledImageWidget(panel, alg);
+    widget->SetSize(0, 0, 200, 200);
+    alg.imageChanged(cImage(sPoint(200, 200)));
+    frame->Show();
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            wxTheApp->Yield();
+            wxMilliSleep(10);
+        }
+    };
+    settle();
+
+    // The release beside the widget still ends at the algorithm, with the
+    // point beyond the picture as it is.
+    const wxPoint origin = widget->ClientToScreen(wxPoint(0, 0));
+    wxUIActionSimulator sim;
+    sim.MouseMove(origin + wxPoint(100, 100));  // no window manager: the pointer gives focus
+    settle();
+    sim.MouseMove(origin + wxPoint(50, 100));
+    settle();
+    sim.MouseDown(wxMOUSE_BTN_LEFT);
+    settle();
+    sim.MouseMove(origin + wxPoint(260, 100));
+    settle();
+    sim.MouseUp(wxMOUSE_BTN_LEFT);
+    settle();
+    std::vector<Call> presses;
+    for (const auto& c : alg.calls)
+        if (c.op != "move" && c.op != "draw")
+            presses.push_back(c);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].op, "down");
+    expectPoint(presses[0].p, 0.25f, 0.5f);
+    EXPECT_EQ(presses[1].op, "up");
+    expectPoint(presses[1].p, 1.3f, 0.5f);
+
+    frame->Destroy();
+    settle();
 }
 
 TEST(MouseControlledImageWidget, AlgorithmOutlivingTheWidgetReachesNoWindow) {
