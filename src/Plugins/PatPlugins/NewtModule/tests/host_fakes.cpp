@@ -144,8 +144,15 @@ int DialogDriver::Enter(wxDialog* dialog)
     DialogTitles.push_back(std::string(dialog->GetTitle().utf8_str()));
     if (NextStep < Steps.size()) {
         Step step = Steps[NextStep++];
-        // Runs inside the dialog's own modal loop.
-        dialog->CallAfter([step, dialog]() { step(dialog); });
+        // Runs inside the dialog's own modal loop. A step that stops early (a
+        // failed ASSERT) would leave the dialog waiting for ever: end it.
+        dialog->CallAfter([step, dialog]() {
+            step(dialog);
+            if (dialog->IsModal()) {
+                ADD_FAILURE() << "dialog " << dialog->GetTitle() << " still open after its step";
+                dialog->EndModal(wxID_CANCEL);
+            }
+        });
     } else {
         ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle();
         dialog->CallAfter([dialog]() { dialog->EndModal(wxID_CANCEL); });

@@ -139,7 +139,8 @@ public:
     DialogDriver();
     ~DialogDriver() override;
 
-    // Steps are used in order, one per modal dialog that is not a message box.
+    // Steps are used in order, one per modal dialog that is not a message box;
+    // each ends its dialog (one left open fails the test and is cancelled).
     void Then(Step step) { Steps.push_back(std::move(step)); }
 
     std::vector<std::string> MessageBoxes;
