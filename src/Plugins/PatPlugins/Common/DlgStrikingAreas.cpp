@@ -55,8 +55,11 @@ void cDlgStrikingAreas::cStrAreaWidget::OnMove(wxMouseEvent& event)
 
 void cDlgStrikingAreas::cStrAreaWidget::OnLUp(wxMouseEvent& event)
 {
+    // A release whose press happened elsewhere (a double click that closed
+    // another window above us) would add an area from a stale press point.
+    const bool pressedHere = LeftDown;
     wxZoomedPicWidget::OnLUp(event);
-    if (Pattern && VectorLen(CurrentPos - ClickPos) > MinDragLength)
+    if (pressedHere && Pattern && VectorLen(CurrentPos - ClickPos) > MinDragLength)
         Pattern->AddStrikingArea(Selection);
     Refresh(true);
 }

@@ -264,7 +264,15 @@ TEST_F(StrikingAreas, DragsLongerThanTenPixelsAddAreasAndMarkedAreasEndsTheDialo
         // Lower right to upper left, 10.63 pixels.
         LeftDrag(w, wxPoint(58, 67), wxPoint(50, 60));
         expected = CellsOf(w, wxPoint(50, 60), wxPoint(58, 67));
-        dialog->Close();  // the close box ends nothing
+        // A release whose press lay elsewhere adds nothing either.
+        SendMouse(w, wxEVT_MOTION, wxPoint(100, 400), false);
+        SendMouse(w, wxEVT_LEFT_UP, wxPoint(100, 400), false);
+        ASSERT_EQ(Pattern().GetStrikingAreas().size(), 1u);
+        dialog->Close();  // neither the close box nor Escape ends the dialog
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        escape.SetEventObject(dialog);
+        dialog->GetEventHandler()->ProcessEvent(escape);
         EXPECT_TRUE(dialog->IsModal());
         ClickButton(dialog, 6001);
     });
