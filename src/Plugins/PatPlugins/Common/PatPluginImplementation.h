@@ -83,14 +83,13 @@ public:
         {
             (void)event;
             // An exception must not escape into the toolkit's dispatch, which
-            // would end the host; the host's log shows it as an error.
+            // would end the host: it goes to the host's log and to the user.
             try {
                 Owner->OtherAreas();
             } catch (const std::exception& e) {
                 if (Owner->App && Owner->App->GetLog())
                     Owner->App->GetLog()->Error(e.what(), "PatPlugin");
-                else
-                    wxLogError("%s", wxString::FromUTF8(e.what()));
+                wxLogError("%s", wxString::FromUTF8(e.what()));
             }
         }
 
