@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -226,4 +227,27 @@ TEST(MarkingDialog, PreviewPatternIsBuiltOnlyWhenTheBellyImageChanges)
     marking.editing.Render(60);
     marking.Repaint(5);
     EXPECT_EQ(marking.stom.Built, 2);
+}
+
+TEST(MarkingDialog, CancelCloseBoxAndEscapeEndWithTheCancelCode)
+{
+    const std::pair<const char*, DialogDriver::Step> ways[] = {
+        {"Cancel", [](wxDialog* dialog) { ClickButton(dialog, wxID_CANCEL); }},
+        {"close box", [](wxDialog* dialog) { dialog->Close(); }},
+        {"Escape",
+         [](wxDialog* dialog) {
+             wxKeyEvent key(wxEVT_CHAR_HOOK);
+             key.m_keyCode = WXK_ESCAPE;
+             key.SetEventObject(dialog);
+             dialog->GetEventHandler()->ProcessEvent(key);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.first);
+        Marking marking;
+        marking.editing.Render(200);  // a belly image exists: only the user's choice counts
+        DialogDriver driver;
+        driver.Then(way.second);
+        EXPECT_EQ(marking.dialog->ShowModal(), 5101);
+    }
 }

@@ -2,8 +2,10 @@
 // the plugin object's texts, and the pattern operations across the library
 // boundary.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/log.h>
+#include <wx/translation.h>
 
 #include "CompareParameters.h"
 #include "KMPattern.h"
@@ -48,6 +51,65 @@ protected:
 
 private:
     wxLog* Previous;
+};
+
+// A German catalogue held in memory, active while the object lives.
+class ScopedCatalogue {
+public:
+    explicit ScopedCatalogue(const std::map<std::string, std::string>& entries)
+    {
+        auto* translations = new wxTranslations;
+        translations->SetLoader(new Loader(MoFile(entries)));
+        translations->SetLanguage("de");
+        translations->AddCatalog("plugintest");
+        wxTranslations::Set(translations);
+    }
+    ~ScopedCatalogue() { wxTranslations::Set(nullptr); }
+
+private:
+    class Loader : public wxTranslationsLoader {
+    public:
+        explicit Loader(std::string data) : Data(std::move(data)) {}
+        wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override
+        {
+            return wxMsgCatalog::CreateFromData(wxScopedCharBuffer::CreateNonOwned(Data.data(), Data.size()),
+                                                domain);
+        }
+        wxArrayString GetAvailableTranslations(const wxString&) const override
+        {
+            wxArrayString languages;
+            languages.Add("de");
+            return languages;
+        }
+
+    private:
+        std::string Data;
+    };
+
+    // A gettext catalogue file: header, two offset tables, the strings.
+    static std::string MoFile(std::map<std::string, std::string> entries)
+    {
+        entries[""] = "Content-Type: text/plain; charset=UTF-8\n";
+        const uint32_t n = static_cast<uint32_t>(entries.size());
+        std::vector<uint32_t> words = {0x950412de, 0, n, 28, 28 + 8 * n, 0, 28 + 16 * n};
+        std::string strings;
+        const uint32_t stringsStart = 28 + 16 * n;
+        std::vector<uint32_t> originals, translated;
+        for (const auto& e : entries) {
+            originals.push_back(static_cast<uint32_t>(e.first.size()));
+            originals.push_back(stringsStart + static_cast<uint32_t>(strings.size()));
+            strings += e.first + '\0';
+        }
+        for (const auto& e : entries) {
+            translated.push_back(static_cast<uint32_t>(e.second.size()));
+            translated.push_back(stringsStart + static_cast<uint32_t>(strings.size()));
+            strings += e.second + '\0';
+        }
+        words.insert(words.end(), originals.begin(), originals.end());
+        words.insert(words.end(), translated.begin(), translated.end());
+        std::string data(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(uint32_t));
+        return data + strings;
+    }
 };
 
 const char* const ExpectedDescription =
@@ -161,6 +223,20 @@ TEST(PluginHelp, CataloguePathsMustStayInsideTheHelpFolder)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsPathInsideHelpFolder(c.first), c.second) << c.first;
+}
+
+TEST(PluginHelp, ATranslatedManualIsUsedOnlyInsideTheHelpFolder)
+{
+    const std::string manual = "Help/en/revuvarod.pdf";
+    const std::pair<const char*, std::string> cases[] = {
+        {"Help/de/Handbuch.pdf", "Help/de/Handbuch.pdf"},
+        {"/etc/passwd", manual},
+        {"Help/../../secret.pdf", manual},
+    };
+    for (const auto& c : cases) {
+        ScopedCatalogue catalogue({{manual, c.first}});
+        EXPECT_EQ(ResolveHelpFile(manual), ProgramFolder() + "/" + c.second) << c.first;
+    }
 }
 
 TEST(PluginHelp, ManualOpensBesideTheProgramAndFailuresAreLoggedNotThrown)
