@@ -1,6 +1,7 @@
 // CreatePatternFromImage of the real plugin on generated photographs, driven
 // through the marking dialog and the striking-areas dialog by scripted input.
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -210,6 +211,17 @@ TEST_F(PatternCreation, TheSameAnimalScoresHigherThanAnotherAnimal)
     RecordProperty("same", std::to_string(same));
     RecordProperty("different", std::to_string(different));
     EXPECT_FLOAT_EQ(plugin->ComparePatterns(*a, *a), 1.0f);
+}
+
+TEST_F(PatternCreation, ARecordThatCannotBeOpenedDoesNotStopTheMarking)
+{
+    sRect box;
+    const std::string photo = Photo(NewtPhoto(), "newt.png", &box);
+    app.CmnDataDir = dataRoot + "/missing/CmnData/";  // its parent does not exist
+    std::unique_ptr<cStomachPattern> pattern = Create(photo, box);
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->GetProperties().Get("OrigImageFileName").ToString(), photo);
+    EXPECT_FALSE(std::filesystem::exists(dataRoot + "/missing"));
 }
 
 TEST_F(PatternCreation, UnreadablePhotographFailsBeforeAnyDialogAndLeavesTheOutputs)

@@ -124,6 +124,16 @@ TEST_F(PluginHost, StartupWithoutCompareViewOrMainWindowAddsNoCommand)
     second->Startup();
     EXPECT_EQ(second->GetAnimalPrefix(), "KM");
     EXPECT_TRUE(view->Commands.empty());
+
+    // A main window that is no IWndMain is asked nothing.
+    wxFrame* plain = new wxFrame(nullptr, wxID_ANY, "plain");
+    app.WndMain = plain;
+    auto third = Library().NewPlugin();
+    third->SetApp(&app);
+    third->Startup();
+    EXPECT_TRUE(view->Commands.empty());
+    EXPECT_EQ(view->GetEventHandler(), view);
+    plain->Destroy();
 }
 
 TEST_F(PluginHost, ShutdownTakesTheCommandAndHandlerOffTheView)
