@@ -104,7 +104,7 @@ void cDlgMakePattern::SetupUI()
     Bind(wxEVT_BUTTON, &cDlgMakePattern::OnUndo, this, UndoButtonId);
     Bind(wxEVT_RADIOBOX, &cDlgMakePattern::OnActionChange, this, ActionBoxId);
     Bind(wxEVT_PAINT, &cDlgMakePattern::OnPaint, this);
-    Centre(wxBOTH);
+    CentreOnScreen(wxBOTH);
 }
 
 void cDlgMakePattern::AddExtraButtons(wxBoxSizer* column)
