@@ -84,6 +84,13 @@ void wxDlgShowHelp::SetHelpText(const std::string& text)
     const int width = HelpText->GetSize().GetWidth();
     if (width > 0) {
         HelpText->Wrap(width);
+        // The dialog cannot be resized by the user: grow it to show every
+        // line of a long text.
+        const wxSize need = GetSizer()->GetMinSize(), client = GetClientSize();
+        if (need.y > client.y) {
+            SetClientSize(client.x, need.y);
+            Centre(wxBOTH);
+        }
         Layout();
     }
 }

@@ -58,6 +58,17 @@ TEST(HelpDialog, CaptionTitleAndText)
     std::replace(wrapped.begin(), wrapped.end(), '\n', ' ');
     EXPECT_EQ(wrapped, longText);
     EXPECT_LE(named->GetHelpTextControl()->GetSize().x, named->GetClientSize().x);
+
+    // A text of many lines makes the dialog taller; no line is cut off.
+    const wxSize before = named->GetSize();
+    for (int i = 0; i < 3; ++i)  // 320 words
+        longText += " " + longText;
+    named->SetHelpText(longText);
+    const wxStaticText* text = named->GetHelpTextControl();
+    EXPECT_GT(named->GetSize().y, before.y);
+    EXPECT_EQ(named->GetSize().x, before.x);
+    EXPECT_GE(text->GetSize().y, text->GetBestSize().y);
+    EXPECT_LE(text->GetRect().GetBottom(), named->GetClientSize().y);
     EXPECT_EQ(named->GetManualFile(), "");
     named->Destroy();
 
