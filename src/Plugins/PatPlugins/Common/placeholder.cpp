@@ -1,1 +1,0 @@
-// Keeps the framework libraries non-empty while their areas are added.

@@ -1,1 +1,0 @@
-// Keeps NewtCore non-empty while its pieces are added.
