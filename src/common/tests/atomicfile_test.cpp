@@ -1,0 +1,100 @@
+#include "AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+int countEntries(const std::string& dir) {
+    int n = 0;
+    DIR* d = ::opendir(dir.c_str());
+    while (dirent* e = ::readdir(d))
+        n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    ::closedir(d);
+    return n;
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/atomicfileXXXXXX";
+        Dir = ::mkdtemp(tmpl);
+    }
+    void TearDown() override {
+        ::chmod(Dir.c_str(), 0700);
+        std::system(("rm -rf '" + Dir + "'").c_str());
+    }
+    std::string Dir;
+};
+
+TEST_F(AtomicFileTest, ReplacesContentAndKeepsTheOldPermissions) {
+    const std::string f = Dir + "/data.db";
+    bp::WriteFileAtomically(f, "first");
+    struct stat st;
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, bp::NewFileMode());
+    ::chmod(f.c_str(), 0640);
+    bp::WriteFileAtomically(f, std::string("se\0cond", 7));
+    EXPECT_EQ(readFile(f), std::string("se\0cond", 7));
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(countEntries(Dir), 1);
+}
+
+TEST_F(AtomicFileTest, TemporaryNameKeepsTheExtensionAndVanishesWithoutCommit) {
+    const std::string f = Dir + "/belly.png";
+    {
+        bp::AtomicFile file(f);
+        const std::string& tmp = file.tempPath();
+        EXPECT_EQ(tmp.substr(tmp.size() - 4), ".png");
+        EXPECT_EQ(tmp.substr(0, Dir.size() + 1), Dir + "/");
+        std::fputs("abc", file.stream());
+    }
+    EXPECT_EQ(countEntries(Dir), 0);
+}
+
+TEST_F(AtomicFileTest, AFailureLeavesTheOldFileAndSaysWhichFile) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const std::string f = Dir + "/table.txt";
+    bp::WriteFileAtomically(f, "old");
+    ::chmod(Dir.c_str(), 0500);
+    try {
+        bp::WriteFileAtomically(f, "new");
+        FAIL() << "no error";
+    } catch (const bp::io_error& e) {
+        EXPECT_NE(std::string(e.what()).find(f), std::string::npos);
+    }
+    EXPECT_EQ(readFile(f), "old");
+}
+
+TEST_F(AtomicFileTest, ARenameThatCannotHappenIsReportedAndTheTargetStays) {
+    // A folder in the target's place cannot be replaced by a file; this works as root too.
+    const std::string f = Dir + "/occupied";
+    ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
+    bp::AtomicFile file(f);
+    file.write("x");
+    EXPECT_THROW(file.commit(), bp::io_error);
+    struct stat st;
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(AtomicFileTest, AMissingFolderIsAnError) {
+    EXPECT_THROW(bp::AtomicFile(Dir + "/nope/x.txt"), bp::io_error);
+    EXPECT_THROW(bp::AtomicFile(Dir + "/"), bp::io_error);
+}
+
+}  // namespace
