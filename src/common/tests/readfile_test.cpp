@@ -2,20 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "exceptions.h"
 
 namespace fs = std::filesystem;
 
 TEST(ReadFileBytes, WholeContentOrAnError) {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/readXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
+    const testsupport::TempFolder scratch("read");
+    const fs::path& dir = scratch.path();
 
     std::string bytes(200000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -35,5 +33,4 @@ TEST(ReadFileBytes, WholeContentOrAnError) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
     }
-    fs::remove_all(dir);
 }

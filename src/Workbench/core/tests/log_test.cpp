@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -10,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,14 +32,8 @@ struct RecordingSink : ILogSink {
 
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/logXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        Root = tmpl;
-    }
-    void TearDown() override { fs::remove_all(Root); }
-    fs::path Root;
+    testsupport::TempFolder Scratch{"log"};
+    const fs::path& Root = Scratch.path();
 };
 
 const std::string kTime = R"(\[\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}\] )";

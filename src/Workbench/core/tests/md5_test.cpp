@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
 
+#include "TempFolder.h"
 #include "exceptions.h"
 
 namespace fs = std::filesystem;
@@ -17,14 +17,6 @@ namespace {
 
 std::string Md5(std::string text, unsigned long* digest = nullptr) {
     return MD5Checksum::GetMD5(reinterpret_cast<unsigned char*>(text.data()), text.size(), digest);
-}
-
-fs::path TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/md5XXXXXX";
-    if (!mkdtemp(tmpl.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return tmpl;
 }
 
 // The digest md5sum prints for the file, or "" when the tool is missing.
@@ -80,7 +72,8 @@ TEST(MD5, FeedingInPiecesEqualsOneBuffer) {
 }
 
 TEST(MD5, FilesAtBlockBoundariesAgreeWithMd5sum) {
-    const fs::path dir = TempFolder();
+    const testsupport::TempFolder scratch("md5");
+    const fs::path& dir = scratch.path();
     for (std::size_t size : {0u, 55u, 56u, 63u, 64u, 65u, 100000u}) {
         const fs::path file = dir / ("f" + std::to_string(size));
         std::string bytes(size, '\0');
@@ -98,11 +91,11 @@ TEST(MD5, FilesAtBlockBoundariesAgreeWithMd5sum) {
             EXPECT_EQ(ours, reference) << size;
         }
     }
-    fs::remove_all(dir);
 }
 
 TEST(MD5, UnreadableFilesAreErrorsNeverChecksums) {
-    const fs::path dir = TempFolder();
+    const testsupport::TempFolder scratch("md5");
+    const fs::path& dir = scratch.path();
     const std::string missing = (dir / "missing.jpg").string();
     try {
         MD5Checksum::GetMD5OfFile(missing);
@@ -119,5 +112,4 @@ TEST(MD5, UnreadableFilesAreErrorsNeverChecksums) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Cannot read"), std::string::npos) << e.what();
     }
-    fs::remove_all(dir);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "ILog.h"
+#include "TempFolder.h"
 #include "exceptions.h"
 
 namespace fs = std::filesystem;
@@ -33,24 +33,16 @@ void WriteText(const fs::path& p, const std::string& text) {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/settingsXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        Root = tmpl;
         fs::create_directories(Prog());
         fs::create_directories(Cmn());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(Root, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(Root, ec);
     }
     fs::path Prog() const { return Root / "prog"; }
     fs::path Cmn() const { return Root / "cmn"; }
     std::unique_ptr<cSettings> Make(const std::string& module, const std::string& global) {
         return std::make_unique<cSettings>(Cmn().string(), module, global, Prog().string());
     }
-    fs::path Root;
+    testsupport::TempFolder Scratch{"settings"};
+    const fs::path& Root = Scratch.path();
 };
 
 const char* const kGlobal = "<Settings>\n<Database><File>global.mdb</File></Database>\n</Settings>\n";
