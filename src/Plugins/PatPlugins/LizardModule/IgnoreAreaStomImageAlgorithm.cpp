@@ -59,15 +59,7 @@ const cImage* IgnoreAreaStomImageAlgorithm::getStomImage() const
 
 std::unique_ptr<cContinousPattern> IgnoreAreaStomImageAlgorithm::getPattern() const
 {
-    if (!StomImage)
-        return nullptr;
-    std::unique_ptr<cContinousPattern> pattern = PatternFactory(*StomImage);
-    if (!pattern)
-        return nullptr;
-    // std::map walks its keys in byte order.
-    for (const auto& entry : ZoomedAlgorithm->getPatternMeta())
-        pattern->SetMetaString(entry.first, entry.second);
-    return pattern;
+    return makePattern(PatternFactory, StomImage.get(), *ZoomedAlgorithm);
 }
 
 void IgnoreAreaStomImageAlgorithm::Refresh()

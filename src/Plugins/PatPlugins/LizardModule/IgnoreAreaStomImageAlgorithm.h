@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 #include <opencv2/core.hpp>
 
@@ -17,8 +16,6 @@ class cImage;
 
 class IgnoreAreaStomImageAlgorithm : public StomImageAlgorithm {
 public:
-    typedef boost::function<std::unique_ptr<cContinousPattern>(const cImage&)> PatternFactoryFunction;
-
     // Stroke widths in belly-image pixels; restoring is wider so that a
     // stroke along an ignoring one removes it whole.
     static const int IgnoreThickness = 11;

@@ -1,6 +1,5 @@
 #include "LZPattern.h"
 
-#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 
@@ -30,15 +29,6 @@ const std::int32_t NoMask = 0;
 const std::int32_t MaskFollows = 1;
 
 const char* const CorruptMask = "LZPattern is corrupt! Wrong MAGIC for Ignored";
-
-// "%f" without the locale: six decimals and always a point.
-std::string fixed6(float v)
-{
-    char buf[64];
-    const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 6);
-    return std::string(buf, r.ptr);
-}
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -229,8 +219,5 @@ CompareParameters LZPattern::GetCompareParameters() const
 
 std::string LZPattern::GetParameterString()
 {
-    return "npx: " + std::to_string(NumPartsX) + ", npy: " + std::to_string(NumPartsY) +
-           ", psx: " + std::to_string(PartStepX) + ", psy: " + std::to_string(PartStepY) +
-           ", TransX: " + std::to_string(TransX) + ", TransY: " + std::to_string(TransY) +
-           ", Scale: " + fixed6(ScaleY) + ", Rotation: " + fixed6(Rotation);
+    return ParameterString(LZPattern().GetCompareParameters());
 }
