@@ -1,4 +1,5 @@
 #include "CmdLineParams.h"
+#include "Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -106,4 +107,19 @@ TEST(CmdLine, ErrorsNameTheOption) {
 TEST(CmdLine, TextConstructorIsEmpty) {
     const CmdLineParams p(std::string("-s KM"));
     EXPECT_FALSE(p.HasSettingsFile());
+}
+
+TEST(CmdLine, ErrorTextIsLookedUpAtTheMomentOfUse) {
+    bp::SetTextTranslator([](const char* source) {
+        return std::string(source) == "Option %s not available" ? "Option %s fehlt" : source;
+    });
+    const CmdLineParams p = Parse({});
+    try {
+        (void)p.GetImageFile();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Option file fehlt");
+    }
+    bp::SetTextTranslator(nullptr);
+    EXPECT_THROW(p.GetImageFile(), std::runtime_error);
 }
