@@ -123,8 +123,8 @@ public:
     bool LoadFromFile(const std::string& file);
 
 protected:
-    // Writes through writer into a temporary file beside file and renames it
-    // over file once everything was written, flushed and closed.
+    // Replaces file by what writer writes, through bp::AtomicFile; false when
+    // the writer or any step of the replacement fails.
     static bool WriteFileAtomically(const std::string& file, const std::function<bool(FILE*)>& writer);
 
     std::unique_ptr<unsigned char[]> PatternData;

@@ -212,6 +212,11 @@ TEST(ScriptCommands, SmoothingAndCorners)
 {
     EXPECT_EQ(run("smooth in, s, 1.5", constant(12, 12, 80)), constant(12, 12, 80));
     EXPECT_THROW(run("smooth in, s, -1", constant(12, 12, 80)), vigra::PreconditionViolation);
+    // Kernels longer than the image are refused before they are built: these
+    // scales would ask for gigabytes or overflow the kernel's size.
+    for (const char* scale : {"5", "1e8", "1e12", "inf"})
+        EXPECT_THROW(run(std::string("smooth in, s, ") + scale, constant(12, 12, 80)), vigra::PreconditionViolation)
+            << scale;
 
     // A bright square: every corner detector answers at its corners, not on
     // its flat inside.
@@ -228,6 +233,7 @@ TEST(ScriptCommands, SmoothingAndCorners)
         EXPECT_EQ(r[20][20], 0) << cmd;
         EXPECT_EQ(r[2][37], 0) << cmd;
         EXPECT_THROW(run(std::string(cmd) + " in, c, 0", square), vigra::PreconditionViolation) << cmd;
+        EXPECT_THROW(run(std::string(cmd) + " in, c, 1e12", square), vigra::PreconditionViolation) << cmd;
     }
 }
 
