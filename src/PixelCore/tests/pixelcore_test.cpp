@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "AtomicFile.h"
 #include "PixelCore.h"
 #include "exceptions.h"
 #include "tempdir.h"
@@ -297,6 +300,21 @@ TEST(PixelCoreFiles, FailedWritesReturnFalse)
         EXPECT_EQ(cPixelCore(dir.file("locked/a.png")).GetSize(), sPoint(4, 4));
     }
     std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_all);
+}
+
+TEST(PixelCoreFiles, ReplacingKeepsTheOldFilesPermissions)
+{
+    TempDir dir;
+    const std::string file = dir.file("a.png");
+    ASSERT_TRUE(patterned(4, 4).Save(file));
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, bp::NewFileMode());
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_TRUE(patterned(6, 6).Save(file));
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(cPixelCore(file).GetSize(), sPoint(6, 6));
 }
 
 TEST(PixelCoreFiles, LoadConvertsGreyAndColourAndRefusesOtherTypes)

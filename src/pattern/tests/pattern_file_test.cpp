@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AtomicFile.h"
 #include "exceptions.h"
 #include "test_pattern.h"
 
@@ -270,6 +271,20 @@ TEST_F(PatternFile, FailedWriteReportedAndOldFileKept) {
     EXPECT_FALSE(savedSmall);
     EXPECT_EQ(readAll(f), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(PatternFile, ReplacingKeepsTheOldFilesPermissions) {
+    const fs::path f = storedPattern();
+    struct stat st;
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, bp::NewFileMode());
+    ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
+    TestPattern p(kNewt);
+    p.Fill(sample);
+    ASSERT_TRUE(p.Save(f.string()));
+    ASSERT_TRUE(p.SaveAsSize(f.string(), sPoint(40, 160)));
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(PatternFile, SaveAsSizeResamplesColumnByColumn) {

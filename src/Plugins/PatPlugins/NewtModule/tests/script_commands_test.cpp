@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -275,6 +276,13 @@ TEST(ScriptCommands, SaveWritesOnlyTheNamedFileAndReturnsItsSource)
     EXPECT_EQ(run("invert in, i\nsave i, " + file + "\nresult in", in), in);
     vigra::importImage(vigra::ImageImportInfo(file.c_str()), destImage(back));
     EXPECT_EQ(back(0, 0), 255);
+
+    // Replacing keeps the old file's permissions.
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    run("save in, " + file, in);
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 
     // Failures leave nothing behind.
     EXPECT_ANY_THROW(run("save in, " + dir.path() + "/gray.unknownformat", in));
