@@ -1,7 +1,6 @@
 // Pattern files: version 1 written, version 0 read, and the headerless
 // resampled layout. Everything little-endian.
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -61,6 +60,8 @@ public:
     off_t left() const { return remaining; }
 
     bool bytes(void* p, size_t n) {
+        if (n == 0)  // p may be the null data() of an empty vector
+            return ok;
         if (!ok || static_cast<off_t>(n) > remaining || std::fread(p, 1, n, file) != n)
             return ok = false;
         remaining -= static_cast<off_t>(n);
@@ -213,13 +214,17 @@ bool cContinousPattern::loadDataFromFile(FILE* f) {
         std::vector<char> text(static_cast<size_t>(len));
         if (!in.bytes(text.data(), text.size()))
             return false;
-        meta.assign(text.data(), strnlen(text.data(), text.size()));
+        if (!text.empty())
+            meta.assign(text.data(), strnlen(text.data(), text.size()));
     }
 
     if (!PatternData || !CmpData)
         ReserveMemory();
-    std::memcpy(PatternData.get(), data.data(), data.size());
-    std::memcpy(CmpData.get(), cmp.data(), cmp.size());
+    // A 0 x 0 pattern has empty vectors, whose data() may be null.
+    if (!data.empty())
+        std::memcpy(PatternData.get(), data.data(), data.size());
+    if (!cmp.empty())
+        std::memcpy(CmpData.get(), cmp.data(), cmp.size());
     StoredValue = storedValue;
     StoredPoints = std::move(points);
     if (version == 1) {

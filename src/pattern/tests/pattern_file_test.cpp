@@ -171,6 +171,30 @@ TEST_F(PatternFile, FieldVariantsReadAsDefined) {
     EXPECT_TRUE(p.GetStoredPoints().empty());
 }
 
+TEST_F(PatternFile, EmptyMetadataAndAnEmptyPatternRoundTrip) {
+    // A metadata length of 0: the metadata reads as an empty object.
+    Bytes noMeta = readAll(storedPattern());
+    noMeta.resize(27220 + 16);
+    appendI32(noMeta, 0);
+    writeAll(dir / "nometa.pat", noMeta);
+    TestPattern p(kNewt);
+    ASSERT_TRUE(p.LoadFromFile((dir / "nometa.pat").string()));
+    EXPECT_EQ(p.GetMetaText(), "");
+    EXPECT_THROW(p.GetMetaString("cropRect"), std::out_of_range);
+    p.SetMetaString("cropRect", "r");
+    EXPECT_EQ(p.GetMetaText(), R"({"cropRect":"r"})");
+
+    // A 0 x 0 pattern has nothing to copy at all.
+    TestPattern empty(sPoint(0, 0));
+    empty.Fill([](int, int) { return 1; });
+    const fs::path f = dir / "empty.pat";
+    ASSERT_TRUE(empty.Save(f.string()));
+    EXPECT_EQ(readAll(f).size(), 16u + 4 + 4 + 2);
+    TestPattern back(sPoint(0, 0));
+    EXPECT_TRUE(back.LoadFromFile(f.string()));
+    EXPECT_EQ(back.GetMetaText(), "{}");
+}
+
 TEST_F(PatternFile, SpeciesDataBehindMetadataIsLeftForTheSpecies) {
     Bytes b = readAll(storedPattern());
     for (char c : std::string("TAIL"))
