@@ -55,7 +55,7 @@ TEST(Variant, ToSQLValForms) {
         // Every inner quote doubled: the literal can never end early.
         {sVariant(std::string("O'Neil")), "'O''Neil'"},
         {sVariant(std::string("x'); DROP TABLE t; --")), "'x''); DROP TABLE t; --'"},
-        {sVariant(std::string("''")), ""},
+        {sVariant(std::string("''")), "''''''"},
         {sVariant(std::string("")), "''"},
         {withType(7), ""},
     };
