@@ -10,6 +10,7 @@
 #include <vigra/resizeimage.hxx>
 
 #include "AtomicFile.h"
+#include "ImageHeader.h"
 #include "exceptions.h"
 
 namespace {
@@ -300,6 +301,9 @@ bool cPixelCore::Copy(const cPixelCore& src, const sPoint& pos)
 
 void cPixelCore::Load(const std::string& file)
 {
+    // Only files whose header names a known format and a sane size reach the
+    // decoders.
+    bp::CheckImageFile(file);
     cv::Mat m;
     try {
         m = cv::imread(file, cv::IMREAD_UNCHANGED);

@@ -370,7 +370,8 @@ TEST(PixelCoreFiles, LoadConvertsGreyAndColourAndRefusesOtherTypes)
             keep.Load(bad);
             ADD_FAILURE() << bad;
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot load image " + bad);
+            // Refused files also say why.
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot load image " + bad, 0), 0u) << e.what();
         }
     }
     EXPECT_THROW(cPixelCore(dir.file("missing.png")), std::runtime_error);
