@@ -14,6 +14,7 @@
 #include <wx/radiobox.h>
 #include <wx/toplevel.h>
 
+#include "CurvedRegionZoomedWidgetAlgorithm.h"
 #include "PixelCore.h"
 #include "StomachPattern.h"
 #include "Image.h"
@@ -241,4 +242,100 @@ TEST_F(PatternCreation, UnreadablePhotographFailsBeforeAnyDialogAndLeavesTheOutp
     EXPECT_EQ(belly, nullptr);
     wxTheApp->ProcessIdle();
     EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
+}
+
+namespace {
+
+void ChooseAction(wxDialog* dialog, int action)
+{
+    auto* actions = dynamic_cast<wxRadioBox*>(dialog->FindWindow(1001));
+    ASSERT_NE(actions, nullptr);
+    actions->SetSelection(action);
+    wxCommandEvent choose(wxEVT_RADIOBOX, 1001);
+    choose.SetInt(action);
+    choose.SetEventObject(actions);
+    actions->GetEventHandler()->ProcessEvent(choose);
+}
+
+int CurrentAction(wxDialog* dialog)
+{
+    return dynamic_cast<wxRadioBox*>(dialog->FindWindow(1001))->GetSelection();
+}
+
+// A drag in relative coordinates of the picture the extraction widget shows.
+void DragOnPicture(wxDialog* dialog, sPoint from, sPoint to)
+{
+    auto* extractor = dynamic_cast<wxZoomedPicWidget*>(PictureWidgets(dialog)[0]);
+    const sPoint a = extractor->RelToClicked(from), b = extractor->RelToClicked(to);
+    LeftDrag(extractor, wxPoint(a.x, a.y), wxPoint(b.x, b.y));
+}
+
+}  // namespace
+
+// A cut box a little wider than the animal leaves the newt's automatic
+// outline without a body: the user is told, stays in "Cut animal", and OK is
+// refused until a cut finds the body.
+TEST_F(PatternCreation, ACutThatFindsNoBodyIsReportedAndOkIsRefused)
+{
+    sRect box;
+    const std::string photo = Photo(NewtPhoto(), "newt.png", &box);
+    sRect wide = box;
+    wide.tl.x -= 30.0f / 400;
+    wide.br.x += 30.0f / 400;
+
+    DialogDriver driver;
+    driver.Then([&](wxDialog* dialog) {
+        DragOnPicture(dialog, wide.tl, wide.br);
+        EXPECT_EQ(CurrentAction(dialog), 0);
+        ClickButton(dialog, wxID_OK);
+        EXPECT_TRUE(dialog->IsModal());
+
+        ClickButton(dialog, 1002);  // Reload, then the box around the body
+        CutAnimalAndAccept(box)(dialog);
+    });
+    driver.Then(CompareWholePattern());
+    std::unique_ptr<cStomachPattern> pattern;
+    cImage* belly = nullptr;
+    cImage* second = nullptr;
+    ASSERT_TRUE(plugin->CreatePatternFromImage(photo, pattern, belly, second));
+    delete belly;
+    EXPECT_EQ(driver.MessageBoxes, (std::vector<std::string>{CurvedRegionZoomedWidgetAlgorithm::NoOutlineText,
+                                                             "You have to create the pattern first!"}));
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_NE(pattern->GetMetaString("contour"), "[]");
+}
+
+// A head cut along the body crosses no rib gap on both sides: the user is
+// told and stays in "Cut head"; a cut across the body then works as usual.
+TEST_F(PatternCreation, AHeadCutThatMissesTheOutlineIsReportedAndTheActionStays)
+{
+    sRect box;
+    const std::string photo = Photo(NewtPhoto(), "newt.png", &box);
+    size_t ribsAfterHeadCut = 0;
+
+    DialogDriver driver;
+    driver.Then([&](wxDialog* dialog) {
+        DragOnPicture(dialog, box.tl, box.br);
+        ASSERT_EQ(CurrentAction(dialog), 1);
+        ChooseAction(dialog, 2);
+        DragOnPicture(dialog, sPoint(0.5f, 0.05f), sPoint(0.5f, 0.95f));
+        EXPECT_EQ(CurrentAction(dialog), 2);
+
+        DragOnPicture(dialog, sPoint(0.0f, 0.35f), sPoint(1.0f, 0.35f));
+        EXPECT_EQ(CurrentAction(dialog), 3);
+        ClickButton(dialog, wxID_OK);
+    });
+    driver.Then(CompareWholePattern());
+    std::unique_ptr<cStomachPattern> pattern;
+    cImage* belly = nullptr;
+    cImage* second = nullptr;
+    ASSERT_TRUE(plugin->CreatePatternFromImage(photo, pattern, belly, second));
+    delete belly;
+    EXPECT_EQ(driver.MessageBoxes, (std::vector<std::string>{CurvedRegionZoomedWidgetAlgorithm::MissedCutText}));
+    ASSERT_NE(pattern, nullptr);
+    // The head cut took the ribs above it away.
+    const std::string contour = pattern->GetMetaString("contour");
+    for (size_t at = contour.find("\"left\""); at != std::string::npos; at = contour.find("\"left\"", at + 1))
+        ++ribsAfterHeadCut;
+    EXPECT_LT(ribsAfterHeadCut, 19u);
 }
