@@ -33,14 +33,17 @@ std::uint32_t le(const unsigned char* p, int n)
     return v;
 }
 
-bool readPng(std::istream& in, ImageHeader& h)
+// Width and height as two big-endian 32-bit numbers at a fixed offset;
+// `tag` (when given) must stand in the 4 bytes before them.
+bool readFixedSize(std::istream& in, ImageHeader& h, int at, const char* tag)
 {
-    // Signature (8), IHDR length (4) and type (4), width, height.
     unsigned char b[24];
-    if (!readBytes(in, b, sizeof b) || be(b + 12, 4) != be(reinterpret_cast<const unsigned char*>("IHDR"), 4))
+    if (!readBytes(in, b, static_cast<std::size_t>(at) + 8))
         return false;
-    h.width = be(b + 16, 4);
-    h.height = be(b + 20, 4);
+    if (tag && be(b + at - 4, 4) != be(reinterpret_cast<const unsigned char*>(tag), 4))
+        return false;
+    h.width = be(b + at, 4);
+    h.height = be(b + at + 4, 4);
     return true;
 }
 
@@ -174,16 +177,6 @@ bool readPnm(std::istream& in, ImageHeader& h)
     return pnmNumber(in, h.width) && pnmNumber(in, h.height);
 }
 
-bool readSunRaster(std::istream& in, ImageHeader& h)
-{
-    unsigned char b[12];
-    if (!readBytes(in, b, sizeof b))
-        return false;
-    h.width = be(b + 4, 4);
-    h.height = be(b + 8, 4);
-    return true;
-}
-
 // The first image file directory: tags 256 (width) and 257 (height).
 bool readTiff(std::istream& in, ImageHeader& h)
 {
@@ -233,7 +226,7 @@ bool ReadImageHeader(std::istream& in, ImageHeader& header)
     bool ok = false;
     if (got == 8 && std::equal(png, png + 8, sig)) {
         header.format = "PNG";
-        ok = readPng(in, header);
+        ok = readFixedSize(in, header, 16, "IHDR");  // signature, chunk length and type
     } else if (got >= 3 && sig[0] == 0xFF && sig[1] == 0xD8 && sig[2] == 0xFF) {
         header.format = "JPEG";
         ok = readJpeg(in, header);
@@ -245,7 +238,7 @@ bool ReadImageHeader(std::istream& in, ImageHeader& header)
         ok = readPnm(in, header);
     } else if (got >= 4 && be(sig, 4) == 0x59A66A95) {
         header.format = "Sun raster";
-        ok = readSunRaster(in, header);
+        ok = readFixedSize(in, header, 4, nullptr);  // behind the magic number
     } else if (got >= 4 && ((sig[0] == 'I' && sig[1] == 'I' && sig[2] == 42 && sig[3] == 0) ||
                             (sig[0] == 'M' && sig[1] == 'M' && sig[2] == 0 && sig[3] == 42))) {
         header.format = "TIFF";
