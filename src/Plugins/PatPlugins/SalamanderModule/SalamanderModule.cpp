@@ -2,16 +2,11 @@
 
 #include "SA_PPIConfig.h"
 
-#include "CurvedRegionZoomedWidgetAlgorithm.h"
 #include "SASpeciesAlgorithm.h"
 
 AlgorithmChain SA_PPIConfig::Algorithm()
 {
-    auto species = std::make_shared<SASpeciesAlgorithm>();
-    auto curved = std::make_shared<CurvedRegionZoomedWidgetAlgorithm>(species);
-    auto stom = std::make_shared<DefaultStomImageAlgorithm>(
-        curved, PatternFactory(&PPIConfig_Base<SAPattern, DefaultStomImagePainter>::patternFromImage));
-    return AlgorithmChain(curved, stom);
+    return CurvedRegionChain(std::make_shared<SASpeciesAlgorithm>());
 }
 
 namespace {

@@ -51,24 +51,6 @@ protected:
         return file;
     }
 
-    // The marking: a drag around the animal, then OK.
-    static DialogDriver::Step CutAnimalAndAccept(sRect box)
-    {
-        return [box](wxDialog* dialog) {
-            std::vector<wxWindow*> widgets = PictureWidgets(dialog);
-            ASSERT_EQ(widgets.size(), 2u);
-            auto* extractor = dynamic_cast<wxZoomedPicWidget*>(widgets[0]);
-            const sPoint a = extractor->RelToClicked(box.tl), b = extractor->RelToClicked(box.br);
-            LeftDrag(extractor, wxPoint(a.x, a.y), wxPoint(b.x, b.y));
-            ClickButton(dialog, wxID_OK);
-        };
-    }
-
-    static DialogDriver::Step CompareWholePattern()
-    {
-        return [](wxDialog* dialog) { ClickButton(dialog, 6000); };
-    }
-
     std::unique_ptr<cStomachPattern> Create(const std::string& photo, sRect box)
     {
         DialogDriver driver;

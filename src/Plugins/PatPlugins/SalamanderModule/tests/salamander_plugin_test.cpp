@@ -144,15 +144,8 @@ protected:
     std::unique_ptr<cStomachPattern> Create(const std::string& photo, sRect box, cImage** belly = nullptr)
     {
         DialogDriver driver;
-        driver.Then([box](wxDialog* dialog) {
-            std::vector<wxWindow*> widgets = PictureWidgets(dialog);
-            ASSERT_EQ(widgets.size(), 2u);
-            auto* extractor = dynamic_cast<wxZoomedPicWidget*>(widgets[0]);
-            const sPoint a = extractor->RelToClicked(box.tl), b = extractor->RelToClicked(box.br);
-            LeftDrag(extractor, wxPoint(a.x, a.y), wxPoint(b.x, b.y));
-            ClickButton(dialog, wxID_OK);
-        });
-        driver.Then([](wxDialog* dialog) { ClickButton(dialog, 6000); });
+        driver.Then(CutAnimalAndAccept(box));
+        driver.Then(CompareWholePattern());
         std::unique_ptr<cStomachPattern> pattern;
         cImage* image = nullptr;
         cImage* second = nullptr;

@@ -1,8 +1,6 @@
 // The salamander's pattern class, its species scaling and the polynomial fit.
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,8 +16,7 @@
 #include "exceptions.h"
 #include "polyfit.h"
 #include "salamander_photo.h"
-
-namespace fs = std::filesystem;
+#include "tempdir.h"
 
 namespace {
 
@@ -44,18 +41,6 @@ cPixelCore bellyImage(unsigned animal)
     body.animal = animal;
     return DrawSalamander(body);
 }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "sapattern-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
 
 }  // namespace
 
@@ -117,14 +102,14 @@ TEST(SalamanderPattern, IdenticalPatternsScoreOneAndSurviveTheFile)
     EXPECT_LT(patternEquality(*a, *other), 0.95f);
 
     TempDir dir;
-    const std::string file = (dir.path / "1_0.pat").string();
+    const std::string file = dir.file("1_0.pat");
     ASSERT_TRUE(a->Save(file));
     const SAPattern loaded(file.c_str());
     const SAPattern copy(loaded);
     for (int x = 0; x < 80; ++x)
         for (int y = 0; y < 320; ++y) ASSERT_EQ(copy.DataAt(x, y), a->DataAt(x, y)) << x << "," << y;
     EXPECT_FLOAT_EQ(patternEquality(*a, copy), 1.0f);
-    EXPECT_THROW(SAPattern((dir.path / "none.pat").string().c_str()), file_not_found);
+    EXPECT_THROW(SAPattern(dir.file("none.pat").c_str()), file_not_found);
 }
 
 TEST(SalamanderSpecies, ScalesTheCutRegionToAbout140By420)
