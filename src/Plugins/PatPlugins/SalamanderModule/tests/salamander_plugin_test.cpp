@@ -4,7 +4,9 @@
 // marking dialogs.
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -94,6 +96,36 @@ TEST(SalamanderExports, PatternsOfTheSpeciesClassAndForeignOnesRefused)
     EXPECT_THROW(plugin->GetPattern(foreign), std::bad_cast);
     EXPECT_THROW(plugin->ComparePatterns(foreign, *made), std::bad_cast);
     EXPECT_THROW(plugin->ComparePatterns(*made, foreign), std::bad_cast);
+}
+
+namespace {
+
+// The text of a top-level element of a settings file, "" when missing.
+std::string Element(const std::string& xml, const std::string& name)
+{
+    const std::string open = "<" + name + ">", close = "</" + name + ">";
+    const size_t from = xml.find(open), to = xml.find(close);
+    if (from == std::string::npos || to == std::string::npos || to < from)
+        return "";
+    return xml.substr(from + open.size(), to - from - open.size());
+}
+
+}  // namespace
+
+TEST(SalamanderExports, DefaultSettingsBesideTheProgramNameThisPluginAndItsParameters)
+{
+    std::ifstream in(std::string(BP_BIN_DIR) + "/defaultxml/SA.xml");
+    ASSERT_TRUE(in.good());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    EXPECT_EQ(xml.rfind("<SA>", 0), 0u);  // the root comes first: no declaration
+    EXPECT_EQ(Element(xml, "PatternPlugin"), "SalamanderModule.dll");
+    EXPECT_EQ(Element(xml, "ParamString"), Library().NewPlugin()->GetParameterString());
+    EXPECT_EQ(Element(xml, "DBConnector"), "Voidstore.dll");
+    EXPECT_EQ(Element(xml, "Prefix"), "SA");
+    EXPECT_EQ(Element(xml, "NumPats"), "30");
+    EXPECT_EQ(Element(xml, "MaxPats"), "-1");
 }
 
 namespace {
