@@ -1,6 +1,5 @@
 #include "SAPattern.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "PixelCore.h"
@@ -22,15 +21,6 @@ const int TransX = 4;
 const int TransY = 6;
 const float ScaleY = 0.05f;
 const float Rotation = 0.0f;
-
-// "%f" whatever the locale: six decimals and a point.
-std::string fixedSix(float value)
-{
-    char text[64];
-    const std::to_chars_result end =
-        std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
-    return std::string(text, end.ptr);
-}
 
 }  // namespace
 
@@ -105,8 +95,5 @@ CompareParameters SAPattern::GetCompareParameters() const
 
 std::string SAPattern::GetParameterString()
 {
-    return "npx: " + std::to_string(NumPartsX) + ", npy: " + std::to_string(NumPartsY) +
-           ", psx: " + std::to_string(PartStepX) + ", psy: " + std::to_string(PartStepY) +
-           ", TransX: " + std::to_string(TransX) + ", TransY: " + std::to_string(TransY) +
-           ", Scale: " + fixedSix(ScaleY) + ", Rotation: " + fixedSix(Rotation);
+    return ParameterString(SAPattern().GetCompareParameters());
 }

@@ -89,7 +89,7 @@ FakeApp& TheFakeApp()
     return *static_cast<FakeApp*>(wxTheApp);
 }
 
-// Another species' test host names its own library.
+// Other species' test programs reuse this host for their own library.
 #ifndef BP_TEST_PLUGIN_FILE
 #define BP_TEST_PLUGIN_FILE "NewtModule.so"
 #endif
