@@ -213,6 +213,23 @@ std::vector<wxWindow*> PictureWidgets(wxWindow* dialog)
     return widgets;
 }
 
+DialogDriver::Step CutAnimalAndAccept(sRect box)
+{
+    return [box](wxDialog* dialog) {
+        std::vector<wxWindow*> widgets = PictureWidgets(dialog);
+        ASSERT_EQ(widgets.size(), 2u);
+        auto* extractor = dynamic_cast<wxZoomedPicWidget*>(widgets[0]);
+        const sPoint a = extractor->RelToClicked(box.tl), b = extractor->RelToClicked(box.br);
+        LeftDrag(extractor, wxPoint(a.x, a.y), wxPoint(b.x, b.y));
+        ClickButton(dialog, wxID_OK);
+    };
+}
+
+DialogDriver::Step CompareWholePattern()
+{
+    return [](wxDialog* dialog) { ClickButton(dialog, 6000); };
+}
+
 std::string MakeTempDir(const std::string& name)
 {
     static std::string base;
