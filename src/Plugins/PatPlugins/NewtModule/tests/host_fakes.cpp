@@ -89,9 +89,9 @@ FakeApp& TheFakeApp()
     return *static_cast<FakeApp*>(wxTheApp);
 }
 
-PluginLibrary::PluginLibrary()
+PluginLibrary::PluginLibrary(const std::string& fileName)
 {
-    const std::string path = std::string(BP_BIN_DIR) + "/NewtModule.so";
+    const std::string path = std::string(BP_BIN_DIR) + "/" + fileName;
     Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!Handle)
         throw std::runtime_error(std::string("cannot load ") + path + ": " + dlerror());

@@ -113,10 +113,11 @@ public:
 
 FakeApp& TheFakeApp();
 
-// The real NewtModule.so, loaded by path as a host loads it.
+// A real plugin library of the program folder, loaded by path as a host
+// loads it.
 class PluginLibrary {
 public:
-    PluginLibrary();
+    explicit PluginLibrary(const std::string& fileName = "NewtModule.so");
     ~PluginLibrary();
     void* Symbol(const char* name) const;
     // A new plugin object from the factory, ended by Shutdown when released.
