@@ -19,7 +19,9 @@
 #include "ModuleNames.h"
 #include "StomachPattern.h"
 #include "host_fakes.h"
+#include "test_support.h"
 #include "toad_photo.h"
+#include "wxDisplayFile.h"
 #include "wxZoomedPicWidget.h"
 
 namespace {
@@ -191,6 +193,28 @@ TEST(ToadExports, PatternsOfTheOtherToadAreRefused) {
     EXPECT_THROW(yellow->ComparePatterns(*ru, *gu), std::bad_cast);
     EXPECT_THROW(yellow->GetPattern(*ru), std::bad_cast);
     EXPECT_NE(typeid(*ru), typeid(*gu));
+}
+
+TEST(ToadExports, BothToadsOpenTheSameManual) {
+    // Nothing may be started; the missing manual is reported through the log.
+    ProgramLauncher previous = SetDocumentLauncher([](const std::vector<std::string>&) {
+        ADD_FAILURE() << "a program was started";
+        return true;
+    });
+    std::string logged;
+    {
+        testsupport::LogCapture capture;
+        for (const Toad& toad : Toads)
+            EXPECT_NO_THROW(LibraryOf(toad).NewPlugin()->DisplayHelp());
+        for (const auto& message : capture.Messages)
+            logged += message.second + "\n";
+    }
+    SetDocumentLauncher(previous);
+
+    const std::string missing = "Datei " + ProgramFolder() + "/Help/en/rotbauchunken.pdf nicht gefunden!";
+    const std::size_t first = logged.find(missing);
+    ASSERT_NE(first, std::string::npos) << logged;
+    EXPECT_NE(logged.find(missing, first + 1), std::string::npos) << logged;
 }
 
 TEST(ToadSettings, DefaultFilesNameTheModuleAndItsParameters) {
