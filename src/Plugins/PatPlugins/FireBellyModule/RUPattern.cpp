@@ -42,5 +42,5 @@ CompareParameters cRUPattern::GetCompareParameters() const {
 }
 
 std::string cRUPattern::GetParameterString() {
-    return ToadParameterString(Values);
+    return ParameterString(ToadCompareParameters(Values));
 }

@@ -1,6 +1,5 @@
 #include "ToadPattern.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "PixelCore.h"
@@ -9,14 +8,6 @@ namespace {
 
 const float kWidth = 200.0f;
 const float kHeight = 140.0f;
-
-// "%f" without the locale: six decimals and always a point.
-std::string fixed6(float v) {
-    char buf[64];
-    const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 6);
-    return std::string(buf, r.ptr);
-}
 
 }  // namespace
 
@@ -38,13 +29,6 @@ CompareParameters ToadCompareParameters(const ToadCompareValues& v) {
     p.MarginTopBottom = 0.0f;
     p.scaleOrigin = CompareParameters::FROM_PARTCENTER;
     return p;
-}
-
-std::string ToadParameterString(const ToadCompareValues& v) {
-    return "npx: " + std::to_string(v.NumPartsX) + ", npy: " + std::to_string(v.NumPartsY) +
-           ", psx: " + std::to_string(v.PartStepX) + ", psy: " + std::to_string(v.PartStepY) +
-           ", TransX: " + std::to_string(v.TransX) + ", TransY: " + std::to_string(v.TransY) +
-           ", Scale: " + fixed6(v.Scale) + ", Rotation: " + fixed6(v.Rotation);
 }
 
 sPoint cToadPattern::GetToadPatternSize() {

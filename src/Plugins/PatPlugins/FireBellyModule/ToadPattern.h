@@ -4,8 +4,6 @@
 // size, compared on a grid of parts scaled about their centres. Each species
 // class adds its thresholding and its parameter values.
 
-#include <string>
-
 #include <opencv2/core/mat.hpp>
 
 #include "CompareParameters.h"
@@ -27,11 +25,9 @@ struct ToadCompareValues {
 };
 
 // Every field zero but the given values, one step of translation, vertical
-// scaling about each part's centre.
+// scaling about each part's centre. Its ParameterString is the species'
+// parameter text.
 CompareParameters ToadCompareParameters(const ToadCompareValues& v);
-// "npx: %d, npy: %d, psx: %d, psy: %d, TransX: %d, TransY: %d, Scale: %f,
-// Rotation: %f"; the host checks it against its module setting "ParamString".
-std::string ToadParameterString(const ToadCompareValues& v);
 
 class cToadPattern : public cContinousPattern {
 public:

@@ -42,5 +42,5 @@ CompareParameters cGUPattern::GetCompareParameters() const {
 }
 
 std::string cGUPattern::GetParameterString() {
-    return ToadParameterString(Values);
+    return ParameterString(ToadCompareParameters(Values));
 }

@@ -222,7 +222,7 @@ TEST(ToadSettings, DefaultFilesNameTheModuleAndItsParameters) {
         SCOPED_TRACE(toad.settings);
         const std::string xml = ReadFile(std::string(BP_BIN_DIR) + "/defaultxml/" + toad.settings);
         // The root element comes first: keys are looked up below the first node.
-        EXPECT_EQ(xml.rfind("<Bellyprint>", 0), 0u);
+        EXPECT_EQ(xml.rfind("<" + std::string(toad.prefix) + ">", 0), 0u);
         const std::string library = ElementText(xml, "PatternPlugin");
         EXPECT_EQ(library, std::string(toad.name) + ".dll");
         EXPECT_EQ(std::filesystem::path(FindModuleInPath(library)).filename(), toad.library);
