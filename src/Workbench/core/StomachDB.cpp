@@ -19,50 +19,19 @@
 #include "StomachDBText.h"
 #include "exceptions.h"
 #include "json_emit.h"
+#include "PatPlugin.h"
+#include "PixelCore.h"
+#include "StomachDBDetail.h"
+#include "StomachPattern.h"
 
 namespace fs = std::filesystem;
 using ojson = nlohmann::ordered_json;
 
-namespace {
-
-const char* const kComponent = "StomachDB";
-const std::uint32_t kEmptyVersion = 0xFFFF;
-
-// Replaces the first %s or %d of a translated text.
-std::string formatText(const std::string& format, const std::string& arg) {
-    static const std::regex placeholder("%[sdu]");
-    return std::regex_replace(format, placeholder, arg, std::regex_constants::format_first_only);
-}
-
-// The folder that holds file; "." for a bare file name.
-std::string parentFolder(const std::string& file) {
-    const std::string parent = fs::path(file).parent_path().string();
-    return parent.empty() ? std::string(".") : parent;
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
-    return bytes.str();
-}
-
-std::uint32_t readLE32(const std::string& bytes, std::size_t pos) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k)
-        v = (v << 8) | static_cast<unsigned char>(bytes[pos + k]);
-    return v;
-}
-
-}  // namespace
+using namespace stomachdb_detail;
 
 cStomachDB::cStomachDB(const std::string& path, ILog* log_, bool saveOnDestroy_, bool silent, bool exclusive,
-                       IDatabaseHost* host_)
-    : saveOnDestroy(saveOnDestroy_), fileName(path), log(log_), host(host_) {
+                       IDatabaseHost* host_, cPatPlugin* plugin)
+    : saveOnDestroy(saveOnDestroy_), fileName(path), log(log_), host(host_), patPlugin(plugin) {
     if (path.empty())
         throw std::runtime_error(tr("cStomachDB: Invalid file name!"));
 
@@ -95,11 +64,11 @@ cStomachDB::cStomachDB(const std::string& path, ILog* log_, bool saveOnDestroy_,
             LoadData_Json(bytes);
         }
     } else {
-        if (silent || !host ||
-            !host->AskYesNo(tr("Create new?"),
-                            formatText(tr("File %s could not be opened. Should I create a new animal "
-                                          "database with this file name?"),
-                                       path)))
+        if (!silent &&
+            !(host && host->AskYesNo(tr("Create new?"),
+                                     formatText(tr("File %s could not be opened. Should I create a new "
+                                                   "animal database with this file name?"),
+                                                path))))
             throw file_not_found(path);
         const fs::path parent = fs::path(path).parent_path();
         if (!parent.empty())
@@ -125,6 +94,10 @@ cStomachDB::~cStomachDB() {
             if (log)
                 log->Error(e.what(), kComponent);
         }
+    }
+    for (auto& [id, animal] : animals) {
+        Released gone = takeLoaded(animal, true, true);
+        release(gone);
     }
 }
 

@@ -30,6 +30,8 @@ struct AnsweringHost : IDatabaseHost {
         Questions.push_back(caption + "|" + text);
         return Yes;
     }
+    void ShowWarning(const std::string&, const std::string&) override {}
+    bool AddToExternalDB(const cStomachPattern&, std::string&) override { return true; }
     bool Yes;
     std::vector<std::string> Questions;
 };
@@ -124,6 +126,9 @@ TEST(StomachDBFile, MissingFileIsCreatedOnlyAfterYes) {
         EXPECT_EQ(errorOf([&] { DirectoryLock again(dir.file("sub/deeper")); }),
                   "Could not lock B" + dir.file("sub/deeper"));
     }
+    // Silent: created without a question.
+    { cStomachDB quiet(dir.file("quiet/q.db"), nullptr, false, true, false, &no); }
+    EXPECT_EQ(readBytes(dir.file("quiet/q.db")), "");
     // An existing file is never questioned, and a path that is there but is
     // no file is reported, never replaced.
     cStomachDB reopened(db, nullptr, false, false, false, &no);
