@@ -142,6 +142,7 @@ private:
     sAnimal& FindAnimal(std::uint32_t id);
     const sAnimal& constFindAnimal(std::uint32_t id) const;
     sAnimal& findForLoading(std::uint32_t id);
+    sAnimal& lookup(std::uint32_t id, const char* unknownText);
     // The loading steps; critSect held.
     void LoadPatternFiles(sAnimal& animal, Released& replaced);
     void LoadImageFiles(sAnimal& animal);

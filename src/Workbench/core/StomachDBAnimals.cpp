@@ -146,22 +146,22 @@ void cStomachDB::CalcNextID() {
 // ---- lookups
 
 cStomachDB::sAnimal& cStomachDB::FindAnimal(std::uint32_t id) {
-    auto it = animals.find(id);
-    if (it == animals.end())
-        throw std::runtime_error(
-            formatText(tr("StomachDB: Animal with ID %d does not exist!"), std::to_string(id)));
-    return it->second;
+    return lookup(id, "StomachDB: Animal with ID %d does not exist!");
 }
 
 const cStomachDB::sAnimal& cStomachDB::constFindAnimal(std::uint32_t id) const {
     return const_cast<cStomachDB*>(this)->FindAnimal(id);
 }
 
+// The loading operations have always said "Id".
 cStomachDB::sAnimal& cStomachDB::findForLoading(std::uint32_t id) {
+    return lookup(id, "StomachDB: Animal with Id %d does not exist!");
+}
+
+cStomachDB::sAnimal& cStomachDB::lookup(std::uint32_t id, const char* unknownText) {
     auto it = animals.find(id);
     if (it == animals.end())
-        throw std::runtime_error(
-            formatText(tr("StomachDB: Animal with Id %d does not exist!"), std::to_string(id)));
+        throw std::runtime_error(formatText(tr(unknownText), std::to_string(id)));
     return it->second;
 }
 
