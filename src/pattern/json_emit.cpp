@@ -52,7 +52,7 @@ std::uint32_t nextCodePoint(const std::string& s, std::size_t& i) {
 }
 
 void appendEscape(std::uint32_t unit, bool upper, std::string& out) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, upper ? "\\u%04X" : "\\u%04x", static_cast<unsigned>(unit));
     out += buf;
 }

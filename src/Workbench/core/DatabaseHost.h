@@ -2,8 +2,7 @@
 // What the pattern database asks of the program that hosts it: Workbench
 // answers with message boxes and the connector, the scripting module and the
 // tests answer directly. The database works without a host: every question is
-// then answered No, there is no external table to refuse a record, and texts
-// stay untranslated.
+// then answered No and there is no external table to refuse a record.
 
 #include <string>
 
@@ -20,6 +19,4 @@ public:
     // connector's AddToDB). False: refused, lastError holds the connector's
     // reason. May throw std::exception.
     virtual bool AddToExternalDB(const cStomachPattern& pattern, std::string& lastError) = 0;
-    // The text in the user's language (the catalogue lookup).
-    virtual std::string Translate(const std::string& text) { return text; }
 };

@@ -20,6 +20,8 @@
 #include "exceptions.h"
 #include "json_emit.h"
 #include "PatPlugin.h"
+#include "ReadFile.h"
+#include "Translation.h"
 #include "PixelCore.h"
 #include "StomachDBDetail.h"
 #include "StomachPattern.h"
@@ -49,7 +51,14 @@ cStomachDB::cStomachDB(const std::string& path, ILog* log_, bool saveOnDestroy_,
             acquireExclusiveLock(path);
             logMessage("Acquiring exclusive lock done.");
         }
-        const std::string bytes = readWholeFile(path);
+        std::string bytes;
+        try {
+            bytes = bp::ReadFileBytes(path);
+        } catch (const file_not_found&) {
+            // It is there: not being able to read it is no reason to ask
+            // for a new one.
+            throw std::runtime_error("The database " + path + " exists but cannot be read");
+        }
         // Bytes the file lacks keep the preset's, so an empty file reads as
         // the empty marker.
         unsigned char word[4] = {0xFF, 0xFF, 0x00, 0x00};
@@ -162,7 +171,7 @@ void cStomachDB::LoadData_v03(const std::string& bytes) {
 
 void cStomachDB::CreateBackup(const std::string& path) const {
     const std::string backup = path + ".backup";
-    const std::string bytes = readWholeFile(path);
+    const std::string bytes = bp::ReadFileBytes(path);
     bp::WriteFileAtomically(backup, bytes);
     // The legacy file is replaced at the next save: only a copy that is
     // really there and whole lets the conversion go on.
@@ -250,5 +259,5 @@ void cStomachDB::logMessage(const std::string& text) const {
 }
 
 std::string cStomachDB::tr(const std::string& text) const {
-    return host ? host->Translate(text) : text;
+    return bp::TranslateText(text.c_str());
 }

@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include <boost/uuid/detail/md5.hpp>
 #include <unistd.h>
 
 #include "DatabaseHost.h"
 #include "ILog.h"
+#include "MD5Checksum.h"
 #include "PatPlugin.h"
 #include "PixelCore.h"
 #include "StomachDB.h"
@@ -26,23 +26,6 @@ namespace fs = std::filesystem;
 using namespace stomachdb_detail;
 
 namespace {
-
-// The MD5 text of a file's whole content (32 lower-case hex digits); a file
-// that cannot be opened throws file_not_found.
-std::string pictureMD5(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw file_not_found(file);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    boost::uuids::detail::md5 md5;
-    md5.process_bytes(bytes.data(), bytes.size());
-    boost::uuids::detail::md5::digest_type digest;
-    md5.get_digest(digest);
-    char text[33];
-    for (int i = 0; i < 4; ++i)
-        std::snprintf(text + 8 * i, 9, "%08x", digest[i]);
-    return text;
-}
 
 // Renames that are taken back in reverse order unless committed.
 class RenameBatch {
@@ -94,7 +77,7 @@ cStomachDB::sAnimalData_internal::Pattern populatePattern(const std::string& pic
     cStomachDB::sAnimalData_internal::Pattern rec;
     rec.Filename = picture;
     rec.meta = nlohmann::ordered_json::object();
-    rec.meta["MD5"] = pictureMD5(picture);
+    rec.meta["MD5"] = MD5Checksum::GetMD5OfFile(picture);
     rec.meta["date_added"] = bp::NowText();
     return rec;
 }

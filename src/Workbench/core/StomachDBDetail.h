@@ -1,14 +1,9 @@
 #pragma once
 // Helpers shared by the sources of cStomachDB; not part of its interface.
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
 namespace stomachdb_detail {
@@ -26,17 +21,6 @@ inline std::string formatText(const std::string& format, const std::string& arg)
 inline std::string parentFolder(const std::string& file) {
     const std::string parent = std::filesystem::path(file).parent_path().string();
     return parent.empty() ? std::string(".") : parent;
-}
-
-inline std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
-    return bytes.str();
 }
 
 inline std::uint32_t readLE32(const std::string& bytes, std::size_t pos) {

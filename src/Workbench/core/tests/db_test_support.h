@@ -3,7 +3,7 @@
 // demand, for the pattern database tests.
 
 #include <csignal>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,28 +17,25 @@
 #include <unistd.h>
 
 #include "ILog.h"
+#include "TempFolder.h"
 
 namespace dbtest {
 
+// A scratch folder addressed by text; permissions a test took away are
+// given back first, so that it can be removed.
 class TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bp-stomachdb-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            throw std::runtime_error("mkdtemp failed");
-        Path = tmpl;
-    }
     ~TempDir() {
         std::error_code ec;
         std::filesystem::permissions(Path, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(Path, ec);
     }
     std::string file(const std::string& name) const { return Path + "/" + name; }
     const std::string& path() const { return Path; }
 
 private:
-    std::string Path;
+    testsupport::TempFolder Folder{"bp-stomachdb"};
+    std::string Path = Folder.path().string();
 };
 
 inline std::string readBytes(const std::string& path) {

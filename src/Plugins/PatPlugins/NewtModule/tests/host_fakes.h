@@ -113,7 +113,8 @@ public:
 
 FakeApp& TheFakeApp();
 
-// The real NewtModule.so, loaded by path as a host loads it.
+// The real plugin library (NewtModule.so unless the test program names
+// another), loaded by path as a host loads it.
 class PluginLibrary {
 public:
     PluginLibrary();
