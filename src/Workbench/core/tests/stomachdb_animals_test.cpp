@@ -209,14 +209,14 @@ TEST_F(AnimalsTest, ConnectorRefusalAndTheUsersAnswer) {
     host.Refuse = true;
     host.Answer = false;
     auto refusedNew = newPattern("n0");
-    EXPECT_EQ(std::string([&] {
+    EXPECT_EQ([&]() -> std::string {
                   try {
                       db->AddNewAnimal(refusedNew);
                   } catch (const std::runtime_error& e) {
                       return e.what();
                   }
                   return "stored";
-              }()),
+              }(),
               "Animal was not added!");
     EXPECT_THROW(db->AddPatternToAnimal(1, newPattern("p1")), std::runtime_error);
     EXPECT_EQ(host.Warnings, (std::vector<std::string>{"Error: connector refused", "Error: connector refused"}));
