@@ -37,3 +37,10 @@ ILog* HostLog(IApp* app)
 {
     return app ? app->GetLog() : nullptr;
 }
+
+bool LooksLikeMSAccess(const std::string& bytes)
+{
+    static const std::string jet("\0\1\0\0Standard Jet DB", 19);
+    static const std::string ace("\0\1\0\0Standard ACE DB", 19);
+    return bytes.compare(0, 19, jet) == 0 || bytes.compare(0, 19, ace) == 0;
+}

@@ -21,3 +21,6 @@ void SetModuleOption(IApp* app, const std::string& key, const std::string& value
 
 // The host's log, or null.
 ILog* HostLog(IApp* app);
+
+// True when the bytes begin like an MS Access database file.
+bool LooksLikeMSAccess(const std::string& bytes);

@@ -152,10 +152,3 @@ std::string FormatTable(const FlatTable& table, const std::function<void(const s
     }
     return out;
 }
-
-bool LooksLikeMSAccess(const std::string& bytes)
-{
-    static const std::string jet("\0\1\0\0Standard Jet DB", 19);
-    static const std::string ace("\0\1\0\0Standard ACE DB", 19);
-    return bytes.compare(0, 19, jet) == 0 || bytes.compare(0, 19, ace) == 0;
-}

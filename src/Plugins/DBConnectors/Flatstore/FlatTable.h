@@ -52,6 +52,3 @@ void SortColumns(FlatTable& table, const KeyColumns& keys);
 // The file's text, LF line ends. A TAB, CR or LF inside a name or cell is
 // written as a blank, and reported with the column's name.
 std::string FormatTable(const FlatTable& table, const std::function<void(const std::string& column)>& replaced);
-
-// True when the bytes begin like an MS Access database file.
-bool LooksLikeMSAccess(const std::string& bytes);
