@@ -11,6 +11,7 @@
 #include "ILog.h"
 #include "ISettings.h"
 #include "Odbc.h"
+#include "optSqlbridge.h"
 #include "StomachPattern.h"
 #include "TranslatedFormat.h"
 #include "wxDisplayFile.h"
@@ -192,9 +193,9 @@ void cSqlbridge::CheckDatabase()
     CheckDatabaseFormat();
 }
 
-optPanel* cSqlbridge::GetOptionPanel(wxWindow*)
+optPanel* cSqlbridge::GetOptionPanel(wxWindow* parent)
 {
-    return nullptr;
+    return new optSqlbridge(parent, this);
 }
 
 extern "C" BP_VISIBLE cDBConnector* GetDBConnector(IApp* app)

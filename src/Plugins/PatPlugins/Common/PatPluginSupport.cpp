@@ -1,25 +1,6 @@
 #include "PatPluginSupport.h"
 
-#include <wx/artprov.h>
-#include <wx/filename.h>
-#include <wx/image.h>
-#include <wx/log.h>
 #include <wx/window.h>
-
-#include "ModuleNames.h"
-
-wxBitmap LoadProgramBitmap(const std::string& relativePath)
-{
-    const std::string path = ProgramFolder() + "/" + relativePath;
-    wxBitmap bitmap;
-    if (wxFileName::FileExists(wxString::FromUTF8(path.c_str()))) {
-        wxLogNull quiet;  // a damaged file falls back below
-        bitmap.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_ANY);
-    }
-    if (!bitmap.IsOk())
-        bitmap = wxArtProvider::GetBitmap(wxART_FIND, wxART_TOOLBAR);
-    return bitmap;
-}
 
 cViewEvtHandler::cViewEvtHandler() = default;
 

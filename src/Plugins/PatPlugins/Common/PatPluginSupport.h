@@ -9,15 +9,13 @@
 #include <wx/event.h>
 
 #include "HelpFile.h"
+#include "ProgramBitmap.h"
 #include "TranslatedFormat.h"
 
 class wxWindow;
 class wxWindowDestroyEvent;
 
 
-// A bitmap from a path relative to the program's folder. A file that cannot be
-// read gives a stock icon, since a tool without a bitmap is refused.
-wxBitmap LoadProgramBitmap(const std::string& relativePath);
 
 // An event handler that lives on a host view's handler chain. It takes itself
 // off the chain when it is detached or when the view is destroyed first, so

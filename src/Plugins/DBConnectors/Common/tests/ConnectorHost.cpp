@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/msgdlg.h>
 
 #include "StomachPattern.h"
 #include "exceptions.h"
@@ -121,6 +122,16 @@ ConnectorPtr ConnectorLibrary::NewConnector(IApp* app) const
         if (c)
             c->Shutdown();
     });
+}
+
+int MessageBoxes::Enter(wxDialog* dialog)
+{
+    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+    if (!box)
+        return wxID_NONE;
+    Texts.push_back(box->GetMessage().utf8_string());
+    Captions.push_back(box->GetTitle().utf8_string());
+    return wxID_OK;
 }
 
 namespace {

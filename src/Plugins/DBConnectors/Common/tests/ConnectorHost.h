@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/modalhook.h>
+
 #include "DBConnector.h"
 #include "IApp.h"
 #include "ILog.h"
@@ -88,6 +90,19 @@ public:
 private:
     std::string Path;
     void* Handle = nullptr;
+};
+
+// Answers message boxes without showing them, keeping their texts.
+class MessageBoxes : public wxModalDialogHook {
+public:
+    MessageBoxes() { Register(); }
+    ~MessageBoxes() override { Unregister(); }
+    std::vector<std::string> Texts;
+    std::vector<std::string> Captions;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
 };
 
 // A pattern carrying the given properties, as the host hands it to AddToDB.

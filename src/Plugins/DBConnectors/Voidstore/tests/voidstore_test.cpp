@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
 #include "ConnectorHost.h"
@@ -17,27 +16,6 @@ const ConnectorLibrary& Library()
     static ConnectorLibrary* library = new ConnectorLibrary("Voidstore.so");  // stays loaded
     return *library;
 }
-
-// Answers message boxes without showing them, keeping their texts.
-class BoxAnswerer : public wxModalDialogHook {
-public:
-    BoxAnswerer() { Register(); }
-    ~BoxAnswerer() override { Unregister(); }
-    std::vector<std::string> Texts;
-    std::vector<std::string> Captions;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        Texts.push_back(box->GetMessage().utf8_string());
-        Captions.push_back(box->GetTitle().utf8_string());
-        return wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 }  // namespace
 
@@ -90,7 +68,7 @@ TEST(Voidstore, AcceptsEverythingAndKeepsNothing)
 TEST(Voidstore, HelpIsAMessageBox)
 {
     ConnectorPtr c = Library().NewConnector(&TheTestApp());
-    BoxAnswerer boxes;
+    MessageBoxes boxes;
     c->DisplayHelp();
     ASSERT_EQ(boxes.Texts.size(), 1u);
     EXPECT_EQ(boxes.Texts[0],
