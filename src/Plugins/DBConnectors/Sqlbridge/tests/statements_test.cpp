@@ -29,8 +29,9 @@ protected:
             database = &PostgresDatabase();
         }
         connection = database->ConnectionString();
-        if (connection.empty())
+        if (connection.empty() && database->Missing)
             GTEST_SKIP() << database->Name() << " skipped: " << database->Why;
+        ASSERT_FALSE(connection.empty()) << database->Name() << ": " << database->Why;
         db = std::make_unique<OdbcConnection>(connection);
     }
 
@@ -121,6 +122,33 @@ TEST_P(Statements, NamesTheTableLacksAreRefusedAndNothingStaysPending)
               0u)
         << error;
     EXPECT_EQ(ColumnValues(*db, "id").size(), 1u);
+}
+
+TEST_P(Statements, AFailedCommitLeavesNothingPending)
+{
+    if (GetParam() != "SQLite")
+        GTEST_SKIP() << "a read that is never ended blocks commits only in SQLite";
+    MakeAnimalTable(*db, {"1|a.jpg|NULL", "2|b.jpg|NULL"});
+    // Another program reads and never ends its transaction: our commit
+    // fails with "database is locked" once the driver's timeout is over.
+    auto reader = Other();
+    {
+        OdbcStatement read(*reader, "SELECT * FROM \"animals\"");
+        read.Execute();
+        while (read.Fetch()) {
+        }
+    }
+    const auto a = Record({{"OrigImageFileName", sVariant(std::string("a.jpg"))},
+                           {"AnimalName", sVariant(std::string("KM1"))}});
+    const std::string error = ErrorOf([&] { animaltable::Add(*db, Default, a, lastError); });
+    EXPECT_NE(error.find("locked"), std::string::npos) << error;
+    reader->Rollback();
+
+    // The next change commits only itself.
+    const auto b = Record({{"OrigImageFileName", sVariant(std::string("b.jpg"))},
+                           {"AnimalName", sVariant(std::string("KM2"))}});
+    ASSERT_TRUE(animaltable::Add(*db, Default, b, lastError));
+    EXPECT_EQ(ColumnValues(*Other(), "Tiername"), (std::vector<std::string>{"NULL", "KM2"}));
 }
 
 TEST_P(Statements, ValuesAreStoredVerbatim)

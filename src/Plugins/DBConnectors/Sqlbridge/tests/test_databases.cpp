@@ -106,6 +106,7 @@ private:
         Bin = "/usr/lib/postgresql/15/bin";
         if (access((Bin + "/initdb").c_str(), X_OK) != 0) {
             Why = "PostgreSQL 15 is not installed (" + Bin + "/initdb missing)";
+            Missing = true;
             return;
         }
         const char* tmp = std::getenv("TMPDIR");

@@ -13,9 +13,11 @@ class TestDatabase {
 public:
     virtual ~TestDatabase() {}
     virtual std::string Name() const = 0;
-    // Empty when the database cannot be had here, with the reason in Why.
+    // Empty when the database cannot be had, with the reason in Why; Missing
+    // when its server is not installed here (the only reason to skip).
     virtual std::string ConnectionString() = 0;
     std::string Why;
+    bool Missing = false;
 };
 
 // A new SQLite file in a fresh folder for every call of ConnectionString.
