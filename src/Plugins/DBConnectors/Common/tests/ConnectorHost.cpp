@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -14,67 +15,6 @@
 
 #include "StomachPattern.h"
 #include "exceptions.h"
-
-bool TestLog::Has(const std::string& kind, const std::string& text) const
-{
-    for (const LogLine& line : Lines)
-        if (line.kind == kind && line.text == text)
-            return true;
-    return false;
-}
-
-std::string TestLog::All() const
-{
-    std::string all;
-    for (const LogLine& line : Lines)
-        all += line.kind + ": [" + line.component + "] " + line.text + "\n";
-    return all;
-}
-
-std::string TestSettings::GetOptionString(const std::string& file, const std::string& key)
-{
-    if (file != "TestModule" && file != "MODULE")
-        throw file_not_found(file);
-    auto it = Module.find(key);
-    if (it == Module.end())
-        throw std::runtime_error("Element " + key + " not found");
-    return it->second;
-}
-
-int TestSettings::GetOptionInt(const std::string& file, const std::string& key)
-{
-    return std::atoi(GetOptionString(file, key).c_str());
-}
-
-std::string TestSettings::GetOptionString(const std::string& file, const std::string& key, const std::string& def)
-{
-    try {
-        return GetOptionString(file, key);
-    } catch (const std::exception&) {
-        return def;
-    }
-}
-
-int TestSettings::GetOptionInt(const std::string& file, const std::string& key, int def)
-{
-    try {
-        return GetOptionInt(file, key);
-    } catch (const std::exception&) {
-        return def;
-    }
-}
-
-void TestSettings::SetOption(const std::string& file, const std::string& key, const std::string& value)
-{
-    if (file != "TestModule" && file != "MODULE")
-        throw file_not_found(file);
-    Module[key] = value;
-}
-
-void TestSettings::SetOption(const std::string& file, const std::string& key, int value)
-{
-    SetOption(file, key, std::to_string(value));
-}
 
 bool TestApp::AskYesNo(const std::string& text, const std::string& title)
 {
@@ -134,6 +74,25 @@ int MessageBoxes::Enter(wxDialog* dialog)
     return wxID_OK;
 }
 
+const ConnectorLibrary& LoadedConnector(const std::string& fileName)
+{
+    static std::map<std::string, ConnectorLibrary*> loaded;  // never unloaded during the run
+    ConnectorLibrary*& library = loaded[fileName];
+    if (!library)
+        library = new ConnectorLibrary(fileName);
+    return *library;
+}
+
+std::string ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
 namespace {
 
 class RecordPattern : public cStomachPattern {
@@ -153,26 +112,6 @@ std::unique_ptr<cStomachPattern> PatternWith(const std::vector<std::pair<std::st
     for (const auto& p : properties)
         pattern->GetProperties_nonconst().Set(p.first, p.second);
     return pattern;
-}
-
-std::string MakeTempDir(const std::string& name)
-{
-    static std::string base;
-    if (base.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/connector_tests.XXXXXX";
-        if (!mkdtemp(&pattern[0]))
-            throw std::runtime_error("cannot make a temporary folder");
-        base = pattern;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(base, ec);
-        });
-    }
-    const std::string dir = base + "/" + name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 std::string ReadFile(const std::string& path)

@@ -4,7 +4,7 @@
 // libraries loaded by path as Workbench loads them.
 
 #include <deque>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,48 +13,11 @@
 
 #include "DBConnector.h"
 #include "IApp.h"
-#include "ILog.h"
-#include "ISettings.h"
 #include "IUserPrompt.h"
 #include "Properties.h"
+#include "host_services_fakes.h"
 
 class cStomachPattern;
-
-struct LogLine {
-    std::string kind;  // "journal", "message", "error", "warning"
-    std::string text;
-    std::string component;
-};
-
-class TestLog : public ILog {
-public:
-    void Journal(const std::string& text) override { Lines.push_back({"journal", text, ""}); }
-    void Message(const std::string& text, const std::string& c) override { Lines.push_back({"message", text, c}); }
-    void Error(const std::string& text, const std::string& c) override { Lines.push_back({"error", text, c}); }
-    void Warning(const std::string& text, const std::string& c) override { Lines.push_back({"warning", text, c}); }
-    bool Has(const std::string& kind, const std::string& text) const;
-    // Everything logged, one line each, for searching.
-    std::string All() const;
-    std::vector<LogLine> Lines;
-};
-
-// Only the module settings file "TestModule"; other files are missing.
-class TestSettings : public ISettings {
-public:
-    std::string GetOptionString(const std::string& file, const std::string& key) override;
-    int GetOptionInt(const std::string& file, const std::string& key) override;
-    std::string GetOptionString(const std::string& file, const std::string& key, const std::string& def) override;
-    int GetOptionInt(const std::string& file, const std::string& key, int def) override;
-    void SetOption(const std::string& file, const std::string& key, const std::string& value) override;
-    void SetOption(const std::string& file, const std::string& key, int value) override;
-    void LoadFile(const std::string&) override {}
-    void SetModuleSettingsFileName(const std::string&) override {}
-    std::string GetModuleSettingsFileName() const override { return "TestModule"; }
-    std::string GetGlobalSettingsFile() const override { return "Bellyprint"; }
-    void SaveAllSettings() override {}
-
-    std::map<std::string, std::string> Module;
-};
 
 class TestApp : public IApp, public IUserPrompt {
 public:
@@ -69,8 +32,8 @@ public:
     // A fresh state for the next test.
     void Reset();
 
-    TestSettings Settings;
-    TestLog Log;
+    FakeSettings Settings;
+    FakeLog Log;
     std::deque<bool> Answers;
     std::vector<std::string> Questions;
 };
@@ -79,7 +42,7 @@ TestApp& TheTestApp();
 
 using ConnectorPtr = std::unique_ptr<cDBConnector, void (*)(cDBConnector*)>;
 
-// A connector library of the program folder, loaded for the whole run.
+// A connector library of the program folder.
 class ConnectorLibrary {
 public:
     explicit ConnectorLibrary(const std::string& fileName);
@@ -105,11 +68,16 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
+// The library of that file name, loaded once and for the whole run: objects
+// and windows of a connector must never outlive their library.
+const ConnectorLibrary& LoadedConnector(const std::string& fileName);
+
+// The text of the exception the action throws, or "(no error)".
+std::string ErrorOf(const std::function<void()>& action);
+
 // A pattern carrying the given properties, as the host hands it to AddToDB.
 std::unique_ptr<cStomachPattern> PatternWith(
     const std::vector<std::pair<std::string, sVariant>>& properties);
 
-// A fresh folder below the test run's temporary folder.
-std::string MakeTempDir(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

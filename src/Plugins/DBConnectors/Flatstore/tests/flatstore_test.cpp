@@ -25,8 +25,7 @@ const char* const NewTable = "Bildname\tTiername\tMusterdatei\n";
 
 const ConnectorLibrary& Library()
 {
-    static ConnectorLibrary* library = new ConnectorLibrary("Flatstore.so");  // stays loaded
-    return *library;
+    return LoadedConnector("Flatstore.so");
 }
 
 class FlatstoreTest : public ::testing::Test {
@@ -62,16 +61,6 @@ protected:
         clock_gettime(CLOCK_REALTIME, &later[1]);
         later[1].tv_sec += 5;
         utimensat(AT_FDCWD, file.c_str(), later, 0);
-    }
-
-    std::string ErrorOf(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "(no error)";
     }
 
     TestApp& app = TheTestApp();

@@ -16,8 +16,7 @@ namespace {
 
 const ConnectorLibrary& Library()
 {
-    static ConnectorLibrary* library = new ConnectorLibrary("Sqlbridge.so");  // stays loaded
-    return *library;
+    return LoadedConnector("Sqlbridge.so");
 }
 
 class Sqlbridge : public ::testing::Test {
@@ -25,10 +24,7 @@ protected:
     void SetUp() override
     {
         app.Reset();
-        app.Settings.Module = {{"Database/Table", "animals"},
-                               {"Database/colPicture", "Bildname"},
-                               {"Database/colAnimal", "Tiername"},
-                               {"Database/colPatImg", "Musterdatei"}};
+        app.Settings.Module = AnimalTableSettings();
         dir = MakeTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         file = MakeDatabase("animals.sqlite", {"1|a.jpg|NULL", "2|b.jpg|KM1|KM1_1.jpg"});
     }
@@ -46,16 +42,6 @@ protected:
         ConnectorPtr c = Library().NewConnector(&app);
         c->Connect(path, cDBConnector::DBTYPE_MSACCESS);
         return c;
-    }
-
-    std::string ErrorOf(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "(no error)";
     }
 
     static std::unique_ptr<cStomachPattern> Record(const std::string& picture, const std::string& animal)

@@ -20,8 +20,7 @@ namespace {
 
 const ConnectorLibrary& Library()
 {
-    static ConnectorLibrary* library = new ConnectorLibrary("Sqlbridge.so");  // stays loaded
-    return *library;
+    return LoadedConnector("Sqlbridge.so");
 }
 
 void CollectFields(wxWindow* window, std::vector<wxTextCtrl*>& fields)
@@ -33,29 +32,12 @@ void CollectFields(wxWindow* window, std::vector<wxTextCtrl*>& fields)
     }
 }
 
-// Collects what is logged through the toolkit while it lives.
-class CapturedLog : public wxLog {
-public:
-    CapturedLog() : Previous(wxLog::SetActiveTarget(this)) {}
-    ~CapturedLog() override { wxLog::SetActiveTarget(Previous); }
-    std::string Text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { Text += msg.utf8_string() + "\n"; }
-
-private:
-    wxLog* Previous;
-};
-
 class OptionsPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
         app.Reset();
-        app.Settings.Module = {{"Database/Table", "animals"},
-                               {"Database/colPicture", "Bildname"},
-                               {"Database/colAnimal", "Tiername"},
-                               {"Database/colPatImg", "Musterdatei"}};
+        app.Settings.Module = AnimalTableSettings();
         file = MakeTempDir("options") + "/animals.sqlite";
         {
             OdbcConnection db("Driver=SQLite3;Database=" + file + ";");

@@ -46,16 +46,6 @@ protected:
         return p.GetMap();
     }
 
-    std::string ErrorOf(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "(no error)";
-    }
-
     std::unique_ptr<TestDatabase> sqlite;
     TestDatabase* database = nullptr;
     std::string connection;

@@ -234,3 +234,11 @@ std::vector<std::string> ColumnValues(OdbcConnection& db, const std::string& col
     db.Rollback();
     return values;
 }
+
+std::map<std::string, std::string> AnimalTableSettings()
+{
+    return {{"Database/Table", "animals"},
+            {"Database/colPicture", "Bildname"},
+            {"Database/colAnimal", "Tiername"},
+            {"Database/colPatImg", "Musterdatei"}};
+}

@@ -3,6 +3,7 @@
 // PostgreSQL server that the test run starts in a temporary folder on a
 // private loopback port and stops at its end.
 
+#include <map>
 #include <memory>
 #include <vector>
 #include <string>
@@ -32,3 +33,6 @@ void StopPostgres();
 void MakeAnimalTable(OdbcConnection& db, const std::vector<std::string>& rows);
 // One column of every row, ordered by id; NULL as "NULL".
 std::vector<std::string> ColumnValues(OdbcConnection& db, const std::string& column);
+
+// The module settings of a connector on the table "animals".
+std::map<std::string, std::string> AnimalTableSettings();

@@ -13,8 +13,7 @@ namespace {
 
 const ConnectorLibrary& Library()
 {
-    static ConnectorLibrary* library = new ConnectorLibrary("Voidstore.so");  // stays loaded
-    return *library;
+    return LoadedConnector("Voidstore.so");
 }
 
 }  // namespace
