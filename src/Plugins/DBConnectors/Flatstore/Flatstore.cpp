@@ -32,7 +32,7 @@ std::string Pointer(const char* format, const void* p)
     return text;
 }
 
-// The whole file through one descriptor, and the stamp of what was read.
+// The whole file through one descriptor.
 std::string ReadWholeFile(int fd)
 {
     std::string bytes;
@@ -96,16 +96,19 @@ void Flatstore::SetDBFile(const std::string& file, DBTYPE type)
     Connect(file, type);
 }
 
-Flatstore::FileStamp Flatstore::StampOf(const std::string& file)
+Flatstore::FileStamp Flatstore::StampOf(const struct stat& st)
 {
     FileStamp stamp;
-    struct stat st;
-    if (stat(file.c_str(), &st) == 0) {
-        stamp.Valid = true;
-        stamp.Size = static_cast<uint64_t>(st.st_size);
-        stamp.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    }
+    stamp.Valid = true;
+    stamp.Size = static_cast<uint64_t>(st.st_size);
+    stamp.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return stamp;
+}
+
+Flatstore::FileStamp Flatstore::StampOf(const std::string& file)
+{
+    struct stat st;
+    return stat(file.c_str(), &st) == 0 ? StampOf(st) : FileStamp();
 }
 
 void Flatstore::LoadTable(const std::string& file)
@@ -142,9 +145,7 @@ void Flatstore::LoadTable(const std::string& file)
         if (!S_ISREG(st.st_mode))
             throw std::runtime_error(std::strerror(EISDIR));
         bytes = ReadWholeFile(fd);
-        stamp.Valid = true;
-        stamp.Size = static_cast<uint64_t>(st.st_size);
-        stamp.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        stamp = StampOf(st);
     } catch (const std::runtime_error& e) {
         close(fd);
         throw std::runtime_error(TrFormat("The table file %s cannot be read!", file) + "\n" + e.what());

@@ -13,6 +13,8 @@
 #include "DBConnector.h"
 #include "FlatTable.h"
 
+struct stat;
+
 class Flatstore : public cDBConnector {
 public:
     explicit Flatstore(IApp* app);
@@ -56,6 +58,7 @@ private:
             return Valid && o.Valid && Size == o.Size && ModifiedNs == o.ModifiedNs;
         }
     };
+    static FileStamp StampOf(const struct stat& st);
     static FileStamp StampOf(const std::string& file);
 
     void LoadTable(const std::string& file);
