@@ -76,8 +76,10 @@ int MessageBoxes::Enter(wxDialog* dialog)
 
 const ConnectorLibrary& LoadedConnector(const std::string& fileName)
 {
-    static std::map<std::string, ConnectorLibrary*> loaded;  // never unloaded during the run
-    ConnectorLibrary*& library = loaded[fileName];
+    // Never unloaded, and never destroyed: windows and objects of the
+    // libraries may still exist while the program ends.
+    static auto* loaded = new std::map<std::string, ConnectorLibrary*>();
+    ConnectorLibrary*& library = (*loaded)[fileName];
     if (!library)
         library = new ConnectorLibrary(fileName);
     return *library;
