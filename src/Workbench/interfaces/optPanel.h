@@ -1,7 +1,7 @@
 #pragma once
-// An options page of the host's options dialog, which plugins and connectors
-// contribute. The dialog owns the pages and calls SaveSettings on each when
-// the user confirms it; false keeps the dialog open on that page.
+// One page of the options dialog. Workbench's own pages and the pages that
+// connectors and analysis plugins create on request all derive from it; the
+// dialog owns them through the window tree.
 
 #include <wx/panel.h>
 
@@ -10,8 +10,8 @@
 class BP_VISIBLE optPanel : public wxPanel {
 public:
     explicit optPanel(wxWindow* parent)
-        : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
-    {
-    }
+        : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL) {}
+    // Stores what the page shows. False keeps the dialog open; a failure
+    // with a text for the user is thrown.
     virtual bool SaveSettings() = 0;
 };
