@@ -262,26 +262,44 @@ TEST_F(AnalysisPlugins, SizeTagMeasuresAgainstTheReferenceLine)
 
 TEST_F(AnalysisPlugins, SizeTagAsksBeforeClosingWithoutALength)
 {
-    Settings.Module = {{"SizeTag/Column", "KRL_cm"}, {"SizeTag/LastRefLen", "12.5cm"}};
-    PluginPtr plugin = NewPlugin("SizeTag");
-    DialogDriver driver;
-    driver.BoxAnswers = {wxID_NO, wxID_YES};
-    driver.Then([&](wxDialog* dialog) {
-        auto* widget = dynamic_cast<wxZoomedPicWidget*>(PictureWidgets(dialog).at(0));
-        DragRel(widget, Px(100, 100), Px(300, 100));
-        DragRel(widget, Px(100, 300), Px(600, 300));
-        dialog->Close();  // ignored without a word
-        EXPECT_TRUE(dialog->IsModal());
-        ClickButton(dialog, wxID_OK);  // "12.5cm" is no number: asks, No stays
-        EXPECT_TRUE(dialog->IsModal());
-        ClickButton(dialog, wxID_OK);  // Yes closes
-    });
-    Run(*plugin);
     const std::string question =
         "You did not measure the animal length! Do you want to close the dialog and leave the length field empty?";
-    EXPECT_EQ(driver.MessageBoxes, std::vector<std::string>(2, question));
-    EXPECT_TRUE(Stored().empty());
-    EXPECT_EQ(Settings.Module["SizeTag/LastRefLen"], "12.5cm");
+    Settings.Module = {{"SizeTag/Column", "KRL_cm"}, {"SizeTag/LastRefLen", "12.5cm"}};
+    PluginPtr plugin = NewPlugin("SizeTag");
+    {
+        // "12.5cm" is no number: OK asks, and No keeps the dialog and its points.
+        DialogDriver driver;
+        driver.BoxAnswers = {wxID_NO};
+        driver.Then([&](wxDialog* dialog) {
+            auto* widget = dynamic_cast<wxZoomedPicWidget*>(PictureWidgets(dialog).at(0));
+            DragRel(widget, Px(100, 100), Px(300, 100));
+            DragRel(widget, Px(100, 300), Px(600, 300));
+            dialog->Close();  // ignored without a word
+            EXPECT_TRUE(dialog->IsModal());
+            ClickButton(dialog, wxID_OK);
+            EXPECT_TRUE(dialog->IsModal());
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(1000))->SetValue("10");
+            ClickButton(dialog, wxID_OK);
+        });
+        Run(*plugin);
+        EXPECT_EQ(driver.MessageBoxes, std::vector<std::string>{question});
+        EXPECT_NEAR(Pattern.GetProperties().Get("KRL_cm").fData, 25.0f, 0.3f);
+        EXPECT_EQ(Settings.Module["SizeTag/LastRefLen"], "10");
+    }
+    {
+        // Nothing measured and Yes: closed, nothing stored.
+        Pattern.GetProperties_nonconst() = Properties();  // a new pattern
+        DialogDriver driver;
+        driver.BoxAnswers = {wxID_YES};
+        driver.Then([](wxDialog* dialog) {
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(1000))->SetValue("7");
+            ClickButton(dialog, wxID_OK);
+        });
+        Run(*plugin);
+        EXPECT_EQ(driver.MessageBoxes, std::vector<std::string>{question});
+        EXPECT_TRUE(Stored().empty());
+        EXPECT_EQ(Settings.Module["SizeTag/LastRefLen"], "10");
+    }
 }
 
 TEST_F(AnalysisPlugins, PlaceTagWithoutGpsKeyRefusesToRun)
@@ -346,7 +364,7 @@ TEST_F(AnalysisPlugins, ChoiceDialogsStoreTheirCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.plugin) + " " + std::to_string(c.choose));
-        Pattern = PropertyPattern();
+        Pattern.GetProperties_nonconst() = Properties();  // a new pattern
         PluginPtr plugin = NewPlugin(c.plugin);
         const std::string column = std::string(c.plugin) == "SexTag" ? "Altersstufe" : "Zustand";
         DialogDriver driver;
