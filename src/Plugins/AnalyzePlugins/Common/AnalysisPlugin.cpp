@@ -16,6 +16,7 @@
 #include "ISettings.h"
 #include "PatPluginSupport.h"
 #include "ProgramFolder.h"
+#include "StomachPattern.h"
 #include "wxDisplayFile.h"
 #include "wxDlgShowHelp.h"
 #include "wxZoomedPicWidget.h"
@@ -178,9 +179,9 @@ void cAnalysisDialog::OnClose(wxCloseEvent&)
         wxMessageBox(_(Identity.CloseText), _("Invalid entry"), wxOK | wxICON_WARNING);
 }
 
-cChoiceDialog::cChoiceDialog(wxWindow* parent, const AnalysisIdentity& identity, const std::string& pictureFile,
+cChoiceDialog::cChoiceDialog(cOneColumnPlugin* plugin, cStomachPattern& pattern, const std::string& pictureFile,
                              const char* label, const char* const* items, int count)
-    : cAnalysisDialog(parent, identity, pictureFile)
+    : cAnalysisDialog(nullptr, plugin->Identity(), pictureFile), Plugin(plugin), Pattern(pattern)
 {
     wxArrayString choices;
     for (int i = 0; i < count; ++i)
@@ -189,11 +190,23 @@ cChoiceDialog::cChoiceDialog(wxWindow* parent, const AnalysisIdentity& identity,
     auto* controls = new wxBoxSizer(wxVERTICAL);
     controls->Add(Choice, 0, wxALL, 5);
     BuildFrame(new wxZoomedPicWidget(this), controls);
+    Bind(wxEVT_BUTTON, &cChoiceDialog::OnOK, this, wxID_OK);
+    LoadPicture();
+    Refresh();
 }
 
 int cChoiceDialog::GetSelection() const
 {
     return Choice->GetSelection();
+}
+
+void cChoiceDialog::OnOK(wxCommandEvent&)
+{
+    int code = 0;
+    if (!CodeForSelection(Choice->GetSelection(), code))
+        return;
+    Pattern.GetProperties_nonconst().Set(Plugin->GetColumnName(), sVariant(code));
+    EndModal(wxID_OK);
 }
 
 optOneColumn::optOneColumn(wxWindow* parent, cOneColumnPlugin* plugin) : optPanel(parent), Plugin(plugin)

@@ -12,6 +12,7 @@
 #include "optPanel.h"
 
 class IApp;
+class cStomachPattern;
 class ISettings;
 class wxBoxSizer;
 class wxRadioBox;
@@ -100,14 +101,23 @@ protected:
     wxZoomedPicWidget* Picture = nullptr;
 };
 
-// A dialog whose controls are one radio box of choices (one column).
+// A dialog whose controls are one radio box of choices (one column); OK
+// stores the code of the choice under the plugin's column.
 class cChoiceDialog : public cAnalysisDialog {
 public:
-    cChoiceDialog(wxWindow* parent, const AnalysisIdentity& identity, const std::string& pictureFile,
+    cChoiceDialog(cOneColumnPlugin* plugin, cStomachPattern& pattern, const std::string& pictureFile,
                   const char* label, const char* const* items, int count);
     int GetSelection() const;
 
+protected:
+    // The code to store for the selected item; false keeps the dialog open.
+    virtual bool CodeForSelection(int selection, int& code) = 0;
+
 private:
+    void OnOK(wxCommandEvent& event);
+
+    cOneColumnPlugin* Plugin;
+    cStomachPattern& Pattern;
     wxRadioBox* Choice = nullptr;
 };
 
@@ -126,6 +136,17 @@ private:
     cOneColumnPlugin* Plugin;
     wxTextCtrl* ColumnField = nullptr;
 };
+
+// The library's two exports with C linkage: the factory and the description.
+#define BP_ANALYSIS_PLUGIN_EXPORTS(PluginClass, description)      \
+    extern "C" BP_VISIBLE IAnalysisPlugin* GetPlugin(IApp* app)   \
+    {                                                             \
+        return new PluginClass(app);                              \
+    }                                                             \
+    extern "C" BP_VISIBLE const char* GetPluginDescription()      \
+    {                                                             \
+        return description;                                       \
+    }
 
 // Shows text in the box "Error!".
 void ShowPluginError(const std::string& text);

@@ -210,12 +210,4 @@ optPanel* piPlaceTag::GetOptionPanel(wxWindow* parent)
     return new optLocation(parent, this);
 }
 
-extern "C" BP_VISIBLE IAnalysisPlugin* GetPlugin(IApp* app)
-{
-    return new piPlaceTag(app);
-}
-
-extern "C" BP_VISIBLE const char* GetPluginDescription()
-{
-    return Description;
-}
+BP_ANALYSIS_PLUGIN_EXPORTS(piPlaceTag, Description)

@@ -52,27 +52,20 @@ public:
 
 class DlgSexTag : public cChoiceDialog {
 public:
-    DlgSexTag(piSexTag* plugin, wxWindow* parent, cStomachPattern& pattern, const std::string& pictureFile)
-        : cChoiceDialog(parent, TheIdentity, pictureFile, "Age and gender", Items, 7), Pattern(pattern), Plugin(plugin)
+    DlgSexTag(piSexTag* plugin, wxWindow*, cStomachPattern& pattern, const std::string& pictureFile)
+        : cChoiceDialog(plugin, pattern, pictureFile, "Age and gender", Items, 7)
     {
-        Bind(wxEVT_BUTTON, &DlgSexTag::OnOK, this, wxID_OK);
-        LoadPicture();
-        Refresh();
     }
 
-    void OnOK(wxCommandEvent&)
+protected:
+    bool CodeForSelection(int selection, int& code) override
     {
-        const int code = GetSelection();
-        if (code == 0 && wxMessageBox(_("Gender has not been set. Keep as \"Not Set\" in database?"),
-                                      _("Gender not set"), wxYES_NO | wxICON_QUESTION, this) != wxYES)
-            return;
-        Pattern.GetProperties_nonconst().Set(Plugin->GetColumnName(), sVariant(code));
-        EndModal(wxID_OK);
+        if (selection == 0 && wxMessageBox(_("Gender has not been set. Keep as \"Not Set\" in database?"),
+                                           _("Gender not set"), wxYES_NO | wxICON_QUESTION, this) != wxYES)
+            return false;
+        code = selection;
+        return true;
     }
-
-private:
-    cStomachPattern& Pattern;
-    piSexTag* Plugin;
 };
 
 void piSexTag::Execute(cStomachPattern& pattern, const cImage&, std::string pictureFile)
@@ -80,12 +73,4 @@ void piSexTag::Execute(cStomachPattern& pattern, const cImage&, std::string pict
     RunAnalysisDialog<DlgSexTag>(true, this, nullptr, pattern, pictureFile);
 }
 
-extern "C" BP_VISIBLE IAnalysisPlugin* GetPlugin(IApp* app)
-{
-    return new piSexTag(app);
-}
-
-extern "C" BP_VISIBLE const char* GetPluginDescription()
-{
-    return Description;
-}
+BP_ANALYSIS_PLUGIN_EXPORTS(piSexTag, Description)

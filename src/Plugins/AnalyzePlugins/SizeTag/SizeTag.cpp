@@ -50,12 +50,4 @@ void piSizeTag::Execute(cStomachPattern& pattern, const cImage&, std::string pic
     RunAnalysisDialog<DlgSizeTag>(false, this, nullptr, pattern, pictureFile);
 }
 
-extern "C" BP_VISIBLE IAnalysisPlugin* GetPlugin(IApp* app)
-{
-    return new piSizeTag(app);
-}
-
-extern "C" BP_VISIBLE const char* GetPluginDescription()
-{
-    return Description;
-}
+BP_ANALYSIS_PLUGIN_EXPORTS(piSizeTag, Description)

@@ -51,23 +51,17 @@ public:
 
 class DlgVitalTag : public cChoiceDialog {
 public:
-    DlgVitalTag(piVitalTag* plugin, wxWindow* parent, cStomachPattern& pattern, const std::string& pictureFile)
-        : cChoiceDialog(parent, TheIdentity, pictureFile, "State", Items, 3), Pattern(pattern), Plugin(plugin)
+    DlgVitalTag(piVitalTag* plugin, wxWindow*, cStomachPattern& pattern, const std::string& pictureFile)
+        : cChoiceDialog(plugin, pattern, pictureFile, "State", Items, 3)
     {
-        Bind(wxEVT_BUTTON, &DlgVitalTag::OnOK, this, wxID_OK);
-        LoadPicture();
-        Refresh();
     }
 
-    void OnOK(wxCommandEvent&)
+protected:
+    bool CodeForSelection(int selection, int& code) override
     {
-        Pattern.GetProperties_nonconst().Set(Plugin->GetColumnName(), sVariant(GetSelection() + 1));
-        EndModal(wxID_OK);
+        code = selection + 1;
+        return true;
     }
-
-private:
-    cStomachPattern& Pattern;
-    piVitalTag* Plugin;
 };
 
 void piVitalTag::Execute(cStomachPattern& pattern, const cImage&, std::string pictureFile)
@@ -75,12 +69,4 @@ void piVitalTag::Execute(cStomachPattern& pattern, const cImage&, std::string pi
     RunAnalysisDialog<DlgVitalTag>(true, this, nullptr, pattern, pictureFile);
 }
 
-extern "C" BP_VISIBLE IAnalysisPlugin* GetPlugin(IApp* app)
-{
-    return new piVitalTag(app);
-}
-
-extern "C" BP_VISIBLE const char* GetPluginDescription()
-{
-    return Description;
-}
+BP_ANALYSIS_PLUGIN_EXPORTS(piVitalTag, Description)
