@@ -38,6 +38,11 @@ wxWindow* MainWindowOf(wxWindow* window)
     return window ? wxGetTopLevelParent(window) : nullptr;
 }
 
+bool IsLive(wxWindow* window)
+{
+    return window && !window->IsBeingDeleted() && !(wxTheApp && wxTheApp->IsScheduledForDestruction(window));
+}
+
 cCompView::cEventPasser::cEventPasser(cCompView* view) : View(view)
 {
     Bind(wxEVT_MENU, &cEventPasser::OnMenuCommand, this, 6003, 6008);

@@ -38,6 +38,10 @@ constexpr long PicFrameStyle = wxCAPTION | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PA
 // top-level parent.
 wxWindow* MainWindowOf(wxWindow* window);
 
+// False for no window and for one that is being destroyed or waits for its
+// deletion (a floating frame that the window system closed).
+bool IsLive(wxWindow* window);
+
 class cCompView : public ICompView {
 public:
     explicit cCompView(wxWindow* parent);

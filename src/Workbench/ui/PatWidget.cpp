@@ -32,6 +32,11 @@ void cPatWidget::SetData(const cStomachPattern* pattern, const cPixelCore* image
 void cPatWidget::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    Paint(dc);
+}
+
+void cPatWidget::Paint(wxDC& dc)
+{
     if (!g_PatPlugin)
         return;
     const sPoint size = g_PatPlugin->GetPatSize();

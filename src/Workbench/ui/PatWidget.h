@@ -21,6 +21,9 @@ public:
     void DrawPattern() { ImageMode = false; }
     void DrawImage() { ImageMode = true; }
 
+    // What a paint draws, into any device context of the widget's size.
+    void Paint(wxDC& dc);
+
     bool IsImageMode() const { return ImageMode; }
     const cStomachPattern* GetPattern() const { return Pattern; }
     const cPixelCore* GetImage() const { return Image; }

@@ -65,7 +65,7 @@ void cWndLeft::UpdatePicName()
 wxZoomedPicFrame* cWndLeft::GetOrigPicFrame() const
 {
     wxZoomedPicFrame* frame = OrigPicFrame.get();
-    return frame && !frame->IsBeingDeleted() ? frame : nullptr;
+    return IsLive(frame) ? frame : nullptr;
 }
 
 void cWndLeft::DestroyFrame()
@@ -101,6 +101,11 @@ void cWndLeft::Release()
 void cWndLeft::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    ApplyDisplayMode();
+}
+
+void cWndLeft::ApplyDisplayMode()
+{
     if (View && View->ShowsOriginal())
         PatWidget->DrawImage();
     else

@@ -20,6 +20,8 @@ public:
     void UpdatePicName();
     void UpdateOrigPicFrame();
     void Release();
+    // The widget draws what the view's display mode asks; each paint applies it.
+    void ApplyDisplayMode();
 
     cPatWidget* GetPatWidget() const { return PatWidget; }
     wxStaticText* GetPicName() const { return PicName; }

@@ -82,7 +82,7 @@ void cWndRight::Release()
 wxZoomedPicFrame* cWndRight::GetCurrPicFrame() const
 {
     wxZoomedPicFrame* frame = CurrPicFrame.get();
-    return frame && !frame->IsBeingDeleted() ? frame : nullptr;
+    return IsLive(frame) ? frame : nullptr;
 }
 
 void cWndRight::DestroyFrame()
@@ -153,9 +153,10 @@ void cWndRight::OnAssocPicWithAnimal(wxCommandEvent&)
     });
 }
 
-void cWndRight::OnScrollEvent(wxScrollWinEvent&)
+void cWndRight::OnScrollEvent(wxScrollWinEvent& event)
 {
     Refresh();
+    event.Skip();  // the scrolled window's own handler scrolls only what is skipped
 }
 
 void cWndRight::OnMouseWheel(wxMouseEvent& event)
