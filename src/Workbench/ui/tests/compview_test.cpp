@@ -705,6 +705,46 @@ TEST_F(CompViewTest, AnEmptyResultListShowsNothing)
     EXPECT_EQ(PixelAt(Drawn(50, 50, draw), 10, 10), *wxBLUE);
 }
 
+// The storing road as far as the candidate pane sees it: it empties the pane.
+class AssociatingView : public cCompView {
+public:
+    using cCompView::cCompView;
+    void AssociateCurrent(unsigned int animalID) override
+    {
+        Associated.push_back(animalID);
+        Release();
+    }
+    std::vector<unsigned int> Associated;
+};
+
+TEST_F(GuiTest, ThePopupCommandAssociatesOnceTheCellsEventIsOver)
+{
+    app().WndMain = Frame;
+    auto* view = new AssociatingView(Frame);
+    view->SetSize(Frame->GetClientSize());
+    FakeDatabase db;
+    db.Dir = TempDir();
+    view->SetAnimalLoads(&db);
+    view->GetState().Results = {PatternID{5, 0}, PatternID{6, 0}};
+    cWndRight* right = view->GetWndRight();
+    right->UpdateContent();
+    PressOn(right->GetCell(1)->GetWidget(), wxEVT_LEFT_DOWN, wxPoint(1, 1));
+
+    wxCommandEvent associate(wxEVT_MENU, ID_ASSOCIATE);
+    right->GetEventHandler()->ProcessEvent(associate);
+    EXPECT_TRUE(view->Associated.empty());  // the cell still exists meanwhile
+    EXPECT_EQ(right->GetCount(), 2);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(view->Associated, (std::vector<unsigned int>{6}));
+    EXPECT_EQ(right->GetCount(), 0);
+    EXPECT_EQ(db.Held(), 0);
+
+    // No cell at the selection: nothing to associate.
+    right->GetEventHandler()->ProcessEvent(associate);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(view->Associated.size(), 1u);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
