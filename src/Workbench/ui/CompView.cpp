@@ -43,6 +43,24 @@ bool IsLive(wxWindow* window)
     return window && !window->IsBeingDeleted() && !(wxTheApp && wxTheApp->IsScheduledForDestruction(window));
 }
 
+wxZoomedPicFrame* cPicFrameRef::Get() const
+{
+    wxZoomedPicFrame* frame = Frame.get();
+    return IsLive(frame) ? frame : nullptr;
+}
+
+void cPicFrameRef::Set(wxZoomedPicFrame* frame)
+{
+    Frame = frame;
+}
+
+void cPicFrameRef::Destroy()
+{
+    if (wxZoomedPicFrame* frame = Get())
+        frame->Destroy();
+    Frame = nullptr;
+}
+
 cCompView::cEventPasser::cEventPasser(cCompView* view) : View(view)
 {
     Bind(wxEVT_MENU, &cEventPasser::OnMenuCommand, this, 6003, 6008);

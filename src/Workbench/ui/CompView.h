@@ -9,8 +9,13 @@
 #include <vector>
 
 #include <boost/signals2/signal.hpp>
+#include <type_traits>  // wx/weakref.h needs it and does not include it
+
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
+
+#include "wxZoomedPicFrame.h"
 
 #include "CompViewLogic.h"
 #include "ICompView.h"
@@ -41,6 +46,19 @@ wxWindow* MainWindowOf(wxWindow* window);
 // False for no window and for one that is being destroyed or waits for its
 // deletion (a floating frame that the window system closed).
 bool IsLive(wxWindow* window);
+
+// A floating picture frame that a pane creates and destroys, forgotten as soon
+// as the window system closes it.
+class cPicFrameRef {
+public:
+    wxZoomedPicFrame* Get() const;
+    void Set(wxZoomedPicFrame* frame);
+    // Destroys the frame, if it is still there, and forgets it.
+    void Destroy();
+
+private:
+    wxWeakRef<wxZoomedPicFrame> Frame;
+};
 
 class cCompView : public ICompView {
 public:

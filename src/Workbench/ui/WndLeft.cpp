@@ -64,15 +64,7 @@ void cWndLeft::UpdatePicName()
 
 wxZoomedPicFrame* cWndLeft::GetOrigPicFrame() const
 {
-    wxZoomedPicFrame* frame = OrigPicFrame.get();
-    return IsLive(frame) ? frame : nullptr;
-}
-
-void cWndLeft::DestroyFrame()
-{
-    if (wxZoomedPicFrame* frame = GetOrigPicFrame())
-        frame->Destroy();
-    OrigPicFrame = nullptr;
+    return OrigPicFrame.Get();
 }
 
 void cWndLeft::UpdateOrigPicFrame()
@@ -81,9 +73,9 @@ void cWndLeft::UpdateOrigPicFrame()
         const wxRect label = PicName->GetScreenRect();
         const wxWindow* main = MainWindowOf(this);
         const sBox box = LeftFrameBox(label.y + label.height, GetSize().y, main ? main->GetSize().x : 0);
-        DestroyFrame();
-        OrigPicFrame = new wxZoomedPicFrame(View->GetCurrentFileName(), this, wxPoint(box.x, box.y),
-                                            wxSize(box.w, box.h), PicFrameStyle);
+        OrigPicFrame.Destroy();
+        OrigPicFrame.Set(new wxZoomedPicFrame(View->GetCurrentFileName(), this, wxPoint(box.x, box.y),
+                                              wxSize(box.w, box.h), PicFrameStyle));
     } catch (const std::exception& e) {
         if (ILog* log = HostLog())
             log->Error(e.what(), "");
@@ -93,7 +85,7 @@ void cWndLeft::UpdateOrigPicFrame()
 void cWndLeft::Release()
 {
     stackLogger scope("cWndLeft::Release");
-    DestroyFrame();
+    OrigPicFrame.Destroy();
     PatWidget->SetData(nullptr, nullptr);
     PicName->SetLabel(wxEmptyString);
 }

@@ -3,12 +3,11 @@
 // its file name, and a floating zoomable frame with the photograph.
 
 #include <wx/panel.h>
-#include <wx/weakref.h>
 
-class cCompView;
+#include "CompView.h"
+
 class cPatWidget;
 class wxStaticText;
-class wxZoomedPicFrame;
 
 class cWndLeft : public wxPanel {
 public:
@@ -32,10 +31,8 @@ protected:
     virtual void OnPaint(wxPaintEvent& event);
 
 private:
-    void DestroyFrame();
-
     cPatWidget* PatWidget = nullptr;
     wxStaticText* PicName = nullptr;
     cCompView* View = nullptr;
-    wxWeakRef<wxZoomedPicFrame> OrigPicFrame;
+    cPicFrameRef OrigPicFrame;
 };

@@ -76,20 +76,12 @@ void cWndRight::Release()
     // before the loads go back.
     Clear();
     Loads.Release(LogError);
-    DestroyFrame();
+    CurrPicFrame.Destroy();
 }
 
 wxZoomedPicFrame* cWndRight::GetCurrPicFrame() const
 {
-    wxZoomedPicFrame* frame = CurrPicFrame.get();
-    return IsLive(frame) ? frame : nullptr;
-}
-
-void cWndRight::DestroyFrame()
-{
-    if (wxZoomedPicFrame* frame = GetCurrPicFrame())
-        frame->Destroy();
-    CurrPicFrame = nullptr;
+    return CurrPicFrame.Get();
 }
 
 void cWndRight::UpdateCurrPicFrame()
@@ -105,21 +97,21 @@ void cWndRight::UpdateCurrPicFrame()
         if (frame->GetFileName() == file)
             return;
     }
-    DestroyFrame();
+    CurrPicFrame.Destroy();
     try {
         auto* frame = new wxZoomedPicFrame(file, GetParent(), wxPoint(box.x, box.y), wxSize(box.w, box.h),
                                            PicFrameStyle);
-        CurrPicFrame = frame;
+        CurrPicFrame.Set(frame);
         frame->SetTitle(wxString::FromUTF8(selected->GetAnimalName()));
         if (main)
             main->Raise();
     } catch (const vigra::PreconditionViolation&) {
-        DestroyFrame();
+        CurrPicFrame.Destroy();
         LogMessage("F555");
         LogError(FormatTranslated("Image %s could not be loaded! Does the file exist?", wxString::FromUTF8(file))
                      .utf8_string());
     } catch (const std::exception& e) {
-        DestroyFrame();
+        CurrPicFrame.Destroy();
         LogError(e.what());
     }
 }

@@ -4,15 +4,10 @@
 // while it is shown. The selected candidate's photograph floats in a frame
 // beside the new picture's; a green frame marks the leftmost visible cell.
 
-#include <type_traits>  // wx/weakref.h needs it and does not include it
-
-#include <wx/weakref.h>
-
+#include "CompView.h"
 #include "CompViewLogic.h"
 #include "WndScrolledPattern.h"
 
-class cCompView;
-class wxZoomedPicFrame;
 
 class cWndRight : public cWndScrolledPattern {
 public:
@@ -34,9 +29,7 @@ public:
     bool AnimalOfCell(int index, std::uint32_t& id) const { return Loads.AnimalOfCell(index, id); }
 
 private:
-    void DestroyFrame();
-
     cCompView* View = nullptr;
     cCandidateLoads Loads;
-    wxWeakRef<wxZoomedPicFrame> CurrPicFrame;
+    cPicFrameRef CurrPicFrame;
 };

@@ -25,45 +25,9 @@
 #include "PluginBinding.h"
 #include "StomachPattern.h"
 #include "gui_test_support.h"
+#include "host_fakes.h"
 
 namespace {
-
-class QuietLog : public ILog {
-public:
-    void Journal(const std::string&) override {}
-    void Message(const std::string&, const std::string&) override {}
-    void Error(const std::string& t, const std::string&) override { Errors.push_back(t); }
-    void Warning(const std::string&, const std::string&) override {}
-    std::vector<std::string> Errors;
-};
-
-class MapSettings : public ISettings {
-public:
-    std::string GetOptionString(const std::string& file, const std::string& key) override
-    {
-        auto it = Values.find(file + ":" + key);
-        if (it == Values.end())
-            throw std::runtime_error("missing " + key);
-        return it->second;
-    }
-    int GetOptionInt(const std::string& f, const std::string& k) override { return std::atoi(GetOptionString(f, k).c_str()); }
-    std::string GetOptionString(const std::string& f, const std::string& k, const std::string& d) override
-    {
-        try { return GetOptionString(f, k); } catch (const std::exception&) { return d; }
-    }
-    int GetOptionInt(const std::string& f, const std::string& k, int d) override
-    {
-        try { return GetOptionInt(f, k); } catch (const std::exception&) { return d; }
-    }
-    void SetOption(const std::string& f, const std::string& k, const std::string& v) override { Values[f + ":" + k] = v; }
-    void SetOption(const std::string& f, const std::string& k, int v) override { SetOption(f, k, std::to_string(v)); }
-    void LoadFile(const std::string&) override {}
-    void SetModuleSettingsFileName(const std::string&) override {}
-    std::string GetModuleSettingsFileName() const override { return "KM"; }
-    std::string GetGlobalSettingsFile() const override { return "Bellyprint"; }
-    void SaveAllSettings() override {}
-    std::map<std::string, std::string> Values;
-};
 
 class TestApp : public IApp {
 public:
@@ -71,7 +35,7 @@ public:
     wxWindow* GetWndMain() override { return WndMain; }
     std::string GetCmnDataDir() override { return "/nonexistent/"; }
     ILog* GetLog() override { return &Log; }
-    QuietLog Log;
+    RecordingLog Log;
     MapSettings Settings;
     wxWindow* WndMain = nullptr;
 };
@@ -171,7 +135,7 @@ TEST(CompViewAcrossThePlugin, ToolCommandAndShutdownThroughTheInterface)
         EXPECT_EQ(wholePattern.Titles, (std::vector<std::string>{"Mark special areas"}));
     }
     EXPECT_EQ(view->Searches, 1);
-    EXPECT_TRUE(app().Log.Errors.empty());
+    EXPECT_TRUE(app().Log.Errors().empty());
 
     view->Release();
     plugin->Shutdown();  // takes its tool and its handler off the view

@@ -32,26 +32,11 @@
 #include "WndRight.h"
 #include "WndScrolledPattern.h"
 #include "gui_test_support.h"
+#include "host_fakes.h"
+#include "TempFolder.h"
 #include "wxZoomedPicFrame.h"
 
 namespace {
-
-class RecordingLog : public ILog {
-public:
-    void Journal(const std::string& t) override { Lines.push_back("J " + t); }
-    void Message(const std::string& t, const std::string& c) override { Lines.push_back("M [" + c + "] " + t); }
-    void Error(const std::string& t, const std::string& c) override { Lines.push_back("E [" + c + "] " + t); }
-    void Warning(const std::string& t, const std::string& c) override { Lines.push_back("W [" + c + "] " + t); }
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> errors;
-        for (const std::string& line : Lines)
-            if (line.rfind("E ", 0) == 0)
-                errors.push_back(line);
-        return errors;
-    }
-    std::vector<std::string> Lines;
-};
 
 class TestApp : public IApp {
 public:
@@ -67,39 +52,11 @@ TestApp& app() { return *static_cast<TestApp*>(wxTheApp); }
 
 const int PatW = 20, PatH = 40;
 
-class SizedPlugin : public cPatPlugin {
-public:
-    std::string GetName() const override { return "TestModule"; }
-    std::string GetVersion() const override { return "v1"; }
-    std::string GetDescription() const override { return ""; }
-    std::string GetFileName() const override { return "TestModule.so"; }
-    void DisplayHelp() const override {}
-    void Shutdown() override {}
-    sPoint GetPatSize() override { return sPoint(PatW + 0.7f, PatH + 0.2f); }  // truncated by every display
-    bool CreatePatternFromImage(const std::string&, std::unique_ptr<cStomachPattern>&, cImage*&, cImage*&) override
-    {
-        return false;
-    }
-    std::unique_ptr<cStomachPattern> GetPattern() override { return nullptr; }
-    std::unique_ptr<cStomachPattern> GetPattern(const std::string&) override { return nullptr; }
-    std::unique_ptr<cStomachPattern> GetPattern(const cStomachPattern&) override { return nullptr; }
-    float ComparePatterns(const cStomachPattern&, const cStomachPattern&) const override { return 0; }
-    bool FreePattern(std::shared_ptr<cStomachPattern> p) override
-    {
-        ++Freed;
-        return bool(p);
-    }
-    std::string GetAnimalPrefix() const override { return "KM"; }
-    std::string getImageExtension() const override { return "jpg"; }
-    std::shared_ptr<StomImagePainter> getStomImagePainter() const override { return nullptr; }
-    void Startup() override {}
-    std::string GetParameterString() const override { return ""; }
-    int Freed = 0;
-};
-
-SizedPlugin& plugin()
+StubPatPlugin& plugin()
 {
-    static SizedPlugin p;
+    static StubPatPlugin p;
+    p.Name = "TestModule";
+    p.PatSize = sPoint(PatW + 0.7f, PatH + 0.2f);  // truncated by every display
     return p;
 }
 
@@ -134,13 +91,6 @@ wxBitmap Drawn(int w, int h, Draw draw)
     draw(dc);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
-}
-
-std::string TempDir()
-{
-    char pattern[] = "/tmp/compview_test_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
 }
 
 // A photograph of 60 x 40 pixels.
@@ -393,7 +343,8 @@ public:
             held += l.second;
         return held;
     }
-    std::string Dir;
+    testsupport::TempFolder Folder{"compview"};
+    std::string Dir = Folder.path().string();
     std::map<std::uint32_t, int> Loads;
     std::shared_ptr<cStomachPattern> Pattern = std::make_shared<Plain>();
     cPixelCore Belly{sPoint(PatW, PatH)};
@@ -412,7 +363,6 @@ protected:
         Main->StartUp();
         View = dynamic_cast<cCompView*>(Main->GetView("CompView"));
         ASSERT_NE(View, nullptr);
-        Db.Dir = TempDir();
         View->SetAnimalLoads(&Db);
     }
     void TearDown() override
@@ -723,7 +673,6 @@ TEST_F(GuiTest, ThePopupCommandAssociatesOnceTheCellsEventIsOver)
     auto* view = new AssociatingView(Frame);
     view->SetSize(Frame->GetClientSize());
     FakeDatabase db;
-    db.Dir = TempDir();
     view->SetAnimalLoads(&db);
     view->GetState().Results = {PatternID{5, 0}, PatternID{6, 0}};
     cWndRight* right = view->GetWndRight();
