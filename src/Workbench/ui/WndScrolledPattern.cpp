@@ -1,5 +1,7 @@
 #include "WndScrolledPattern.h"
 
+#include <algorithm>
+
 #include <wx/dc.h>
 #include <wx/sizer.h>
 
@@ -14,6 +16,11 @@ cWndScrolledPattern::cWndScrolledPattern(wxWindow* parent, int style, std::share
     InheritAttributes();
     RowSizer = new wxBoxSizer(wxHORIZONTAL);
     SetSizer(RowSizer, true);
+    // The row's own minimum would replace the scroll range at every size
+    // change: the range comes from the cells alone, and the row is laid out
+    // when cells come and go.
+    SetAutoLayout(false);
+    Bind(wxEVT_SIZE, &cWndScrolledPattern::OnSize, this);
     for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_MIDDLE_DOWN, wxEVT_RIGHT_DOWN})
         Bind(type, &cWndScrolledPattern::OnClick, this);
     Layout();
@@ -108,18 +115,33 @@ int cWndScrolledPattern::GetPatternAt(const wxPoint& point) const
     return GetPatternAt(sPoint(float(point.x), float(point.y)));
 }
 
+sStripScroll cWndScrolledPattern::ScrollSetup() const
+{
+    if (Cells.empty())
+        return sStripScroll();
+    const wxSize cell = Cells.front()->GetSize();
+    return StripScroll(cell.x, cell.y, int(Cells.size()), GetClientSize().x);
+}
+
 void cWndScrolledPattern::RecalcScrollbars()
 {
     if (FillDepth > 0)
         return;
-    sStripScroll s;
-    if (!Cells.empty()) {
-        const wxSize cell = Cells.front()->GetSize();
-        s = StripScroll(cell.x, cell.y, int(Cells.size()), GetClientSize().x);
-    }
+    const sStripScroll s = ScrollSetup();
     SetScrollbars(s.pixelsX, s.pixelsY, s.unitsX, s.unitsY, 0, 0);
     Layout();
     Refresh();
+}
+
+void cWndScrolledPattern::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (FillDepth > 0)
+        return;
+    // A new client width changes how far the row scrolls, not where it stands.
+    const sStripScroll s = ScrollSetup();
+    const int position = std::min(GetScrollPos(wxHORIZONTAL), std::max(s.unitsX - 1, 0));
+    SetScrollbars(s.pixelsX, s.pixelsY, s.unitsX, s.unitsY, position, 0, true);
 }
 
 void cWndScrolledPattern::UpdateDisplay()

@@ -81,6 +81,8 @@ public:
 
 protected:
     void OnClick(wxMouseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    sStripScroll ScrollSetup() const;
     // The pattern widget of the cell in unscrolled (drawing) coordinates.
     sBox WidgetBox(int index, bool unscrolled) const;
 

@@ -105,6 +105,15 @@ std::string WritePhoto(const std::string& dir, const std::string& name)
     return path;
 }
 
+// Lets the toolkit realise, size and lay out what was shown.
+void Settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield();
+        wxMilliSleep(10);
+    }
+}
+
 int LivePicFrames(wxWindow* parent)
 {
     int count = 0;
@@ -313,12 +322,18 @@ TEST_F(StripTest, TheSelectionBandIsRedAroundTheSelectedWidgetOnlyWithItsFlag)
     EXPECT_EQ(PixelAt(drawn, at.x - 3, at.y + 10), *wxBLUE);
 
     // The flags reach the cells at the next drawing, not before.
+    const auto labelsShown = [&]() {
+        int shown = 0;
+        for (wxWindow* child : Strip->GetChildren()) {
+            if (dynamic_cast<wxStaticText*>(child) && child->IsShown())
+                ++shown;
+        }
+        return shown;
+    };
     Strip->SetDisplay(0);
-    EXPECT_TRUE(Strip->GetCell(0)->GetWidget()->GetParent()->IsShown());
+    EXPECT_EQ(labelsShown(), 9);
     Drawn(virt.x, virt.y, draw);
-    for (wxWindow* child : Strip->GetChildren())
-        if (dynamic_cast<wxStaticText*>(child))
-            EXPECT_FALSE(child->IsShown());
+    EXPECT_EQ(labelsShown(), 0);
 }
 
 // Counts the loads per animal; photographs "<dir>/<id>.png", or a missing
@@ -597,6 +612,15 @@ TEST_F(CompViewTest, TenResultsGiveTenCellsAndTheWheelMovesTheGreenMark)
     wheel.m_wheelRotation = 0;  // no rotation counts as up
     View->OnMouseWheel(wheel);
     EXPECT_EQ(right->GetScrollPos(wxHORIZONTAL), 1);
+
+    // Realised and laid out by the toolkit, the strip keeps its range and place.
+    Settle();
+    EXPECT_EQ(right->GetScrollPos(wxHORIZONTAL), 1);
+    wheel.m_wheelRotation = -120;
+    View->OnMouseWheel(wheel);
+    EXPECT_EQ(right->GetScrollPos(wxHORIZONTAL), 2);
+    Settle();
+    EXPECT_EQ(right->GetScrollPos(wxHORIZONTAL), 2);
 
     View->Release();
     EXPECT_EQ(Db.Held(), 0);
