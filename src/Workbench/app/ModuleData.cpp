@@ -372,3 +372,22 @@ bool cModuleData::AddToExternalDB(const cStomachPattern& pattern, std::string& l
         lastError = Connector->LastError();
     return added;
 }
+
+sShownAnimal cModuleData::LoadAnimal(std::uint32_t id)
+{
+    if (!StomachDB)
+        throw std::runtime_error(ToUtf8(_("No pattern database is open!")));
+    const sAnimalData animal = StomachDB->LoadAnimal(id);
+    sShownAnimal shown;
+    shown.ID = animal.ID;
+    shown.Name = animal.Name;
+    for (const auto& pattern : animal.patterns)
+        shown.patterns.push_back(sShownPattern{pattern.Filename, pattern.pattern, pattern.image});
+    return shown;
+}
+
+void cModuleData::FreeAnimal(std::uint32_t id)
+{
+    if (StomachDB)
+        StomachDB->FreeAnimal(id);
+}

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CompViewLogic.h"
 #include "DatabaseHost.h"
 
 class IAnalysisPlugin;
@@ -18,7 +19,7 @@ class cPluginLibrary;
 class cStomachDB;
 class cStomachPattern;
 
-class cModuleData : public IDatabaseHost {
+class cModuleData : public IDatabaseHost, public IAnimalLoads {
 public:
     explicit cModuleData(const std::string& moduleSettingsName);
     ~cModuleData() override;
@@ -45,6 +46,10 @@ public:
     bool AskYesNo(const std::string& caption, const std::string& text) override;
     void ShowWarning(const std::string& caption, const std::string& text) override;
     bool AddToExternalDB(const cStomachPattern& pattern, std::string& lastError) override;
+
+    // IAnimalLoads: the pattern database's loads as the compare view holds them.
+    sShownAnimal LoadAnimal(std::uint32_t id) override;
+    void FreeAnimal(std::uint32_t id) override;
 
 private:
     void LoadDBConnector();
