@@ -216,12 +216,8 @@ std::vector<PatternID> cRanking::GetMostSimiliar(const cStomachPattern& pattern,
     // One result vector per worker, merged after the join: no lock per pair.
     std::vector<std::vector<ResultPair>> perWorker(static_cast<std::size_t>(workers));
     auto job = [&](std::uint32_t id, int w) {
-        auto patterns = stored.Acquire(id);
-        struct Release {
-            IPatternSource& s;
-            std::uint32_t id;
-            ~Release() { s.Release(id); }
-        } release{stored, id};
+        const HeldPatterns held(stored, id);
+        const auto& patterns = held.get();
         if (Log)
             Log->Message("F199", "");
         auto& out = perWorker[static_cast<std::size_t>(w)];

@@ -65,6 +65,22 @@ public:
     virtual std::vector<std::shared_ptr<const cStomachPattern>> Acquire(std::uint32_t id) = 0;
     virtual void Release(std::uint32_t id) = 0;
 };
+// An animal's patterns taken from a source and given back when it goes,
+// however the work on them ends.
+class HeldPatterns {
+public:
+    HeldPatterns(IPatternSource& source, std::uint32_t id) : Source(source), ID(id), Patterns(source.Acquire(id)) {}
+    ~HeldPatterns() { Source.Release(ID); }
+    HeldPatterns(const HeldPatterns&) = delete;
+    HeldPatterns& operator=(const HeldPatterns&) = delete;
+    const std::vector<std::shared_ptr<const cStomachPattern>>& get() const { return Patterns; }
+
+private:
+    IPatternSource& Source;
+    std::uint32_t ID;
+    std::vector<std::shared_ptr<const cStomachPattern>> Patterns;
+};
+
 // The database's comparison cache: nothing to give back.
 class CachedPatternSource : public IPatternSource {
 public:

@@ -109,12 +109,8 @@ void cSelfCheck::Run(int maxCheckedID, int maxComparedID, const std::string& exp
     auto job = [&](std::uint32_t id, int w) {
         if (id > maxID)
             return false;
-        auto patterns = raw.Acquire(id);
-        struct Release {
-            IPatternSource& s;
-            std::uint32_t id;
-            ~Release() { s.Release(id); }
-        } release{raw, id};
+        const HeldPatterns held(raw, id);
+        const auto& patterns = held.get();
         for (std::size_t k = 0; k < patterns.size(); ++k) {
             std::vector<ResultPair> ranking;
             for (unsigned other : stored) {
