@@ -3,6 +3,7 @@
 target_sources(PatCommon PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CompareParameters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TransformIterator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ComparisonEngine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PatternComparer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/thresholding.cpp)
 
