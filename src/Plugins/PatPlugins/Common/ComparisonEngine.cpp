@@ -7,8 +7,12 @@
 #include <cstring>
 #include <stdexcept>
 
-#ifdef __SSE2__
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BP_HAVE_AVX2_KERNEL 1
 #endif
 
 #include "TransformIterator.h"
@@ -57,6 +61,15 @@ inline __m128i firstBytes(int n)
 inline __m128i load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 inline int horizontalSum(__m128i sad) { return _mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4); }
+
+// Set bits of a 16-bit mask (without relying on a popcount instruction).
+inline int bitCount(unsigned v)
+{
+    v = v - ((v >> 1) & 0x5555u);
+    v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+    v = (v + (v >> 4)) & 0x0F0Fu;
+    return static_cast<int>((v + (v >> 8)) & 0x1Fu);
+}
 #endif
 
 // Sum of |a[i] - b[i]| for i < n. Reads whole blocks of 16 bytes, so up to
@@ -95,7 +108,7 @@ inline int absDiffSumKept(const unsigned char* a, const unsigned char* ka, const
         __m128i both = _mm_and_si128(load(ka + i), load(kb + i));
         if (n - i < 16) both = _mm_and_si128(both, firstBytes(n - i));
         acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(load(a + i), both), _mm_and_si128(load(b + i), both)));
-        kept += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(both)));
+        kept += bitCount(static_cast<unsigned>(_mm_movemask_epi8(both)));
     }
     count = kept;
     return _mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8));
@@ -108,6 +121,126 @@ inline int absDiffSumKept(const unsigned char* a, const unsigned char* ka, const
             ++count;
         }
     return sum;
+#endif
+}
+
+// The row sums of a group whose column keys are each one run of at most 16
+// cells: row rows[i] of the first pattern against row targets[j] of the
+// second, rowStart[i] <= j < rowStart[i + 1], stored CS ints per target row.
+struct ShortRowSums {
+    const int* rows;
+    const uint32_t* rowStart;
+    size_t numRows;
+    const int* targets;
+    const unsigned char* a;
+    int aW;
+    const unsigned char* b;
+    int bW;
+    const int* from;  // first column of each key in the first pattern
+    const int* to;    // and in the second
+    const int32_t* validCols;
+    size_t C, CS;
+    int32_t* out;
+};
+
+#ifdef __SSE2__
+// Sums of the keys from c on, one at a time; the rest of the block is 0.
+inline void shortTail(const unsigned char* ra, const unsigned char* rb, const ShortRowSums& j, const __m128i* keep,
+                      size_t c, int32_t* out)
+{
+    if (c == j.CS) return;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j.CS - 4), _mm_setzero_si128());
+    for (; c < j.C; ++c)
+        out[c] = horizontalSum(_mm_sad_epu8(_mm_and_si128(load(ra + j.from[c]), keep[c]),
+                                            _mm_and_si128(load(rb + j.to[c]), keep[c])));
+}
+
+const size_t kMaxShortKeys = 32;
+
+void shortRowSumsSse2(const ShortRowSums& j)
+{
+    // The first pattern's blocks are loaded once per row; four sums are
+    // stored at once.
+    __m128i keep[kMaxShortKeys], rowA[kMaxShortKeys];
+    for (size_t c = 0; c < j.CS; ++c) keep[c] = firstBytes(j.validCols[c]);
+    const size_t quads = j.C / 4 * 4;
+    for (size_t i = 0; i < j.numRows; ++i) {
+        const unsigned char* ra = j.a + static_cast<size_t>(j.rows[i]) * j.aW;
+        for (size_t c = 0; c < quads; ++c) rowA[c] = _mm_and_si128(load(ra + j.from[c]), keep[c]);
+        for (uint32_t t = j.rowStart[i]; t < j.rowStart[i + 1]; ++t) {
+            const unsigned char* rb = j.b + static_cast<size_t>(j.targets[t]) * j.bW;
+            int32_t* out = j.out + t * j.CS;
+            for (size_t c = 0; c < quads; c += 4) {
+                __m128i s[4];
+                for (size_t q = 0; q < 4; ++q)
+                    s[q] = _mm_sad_epu8(rowA[c + q], _mm_and_si128(load(rb + j.to[c + q]), keep[c + q]));
+                const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi64(s[0], s[1]), _mm_unpackhi_epi64(s[0], s[1]));
+                const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi64(s[2], s[3]), _mm_unpackhi_epi64(s[2], s[3]));
+                const __m128 four =
+                    _mm_shuffle_ps(_mm_castsi128_ps(s01), _mm_castsi128_ps(s23), _MM_SHUFFLE(2, 0, 2, 0));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_castps_si128(four));
+            }
+            shortTail(ra, rb, j, keep, quads, out);
+        }
+    }
+}
+#endif
+
+#ifdef BP_HAVE_AVX2_KERNEL
+// The same eight keys at a time: keys c and c + 4 share a 256-bit register,
+// so that the sums come out in order.
+__attribute__((target("avx2"))) void shortRowSumsAvx2(const ShortRowSums& j)
+{
+    __m128i keep[kMaxShortKeys];
+    __m256i keep2[kMaxShortKeys / 2], rowA2[kMaxShortKeys / 2];
+    for (size_t c = 0; c < j.CS; ++c) keep[c] = firstBytes(j.validCols[c]);
+    const size_t octs = j.C / 8 * 8;
+    for (size_t c = 0; c < octs; c += 8)
+        for (size_t q = 0; q < 4; ++q)
+            keep2[c / 2 + q] = _mm256_inserti128_si256(_mm256_castsi128_si256(keep[c + q]), keep[c + 4 + q], 1);
+    for (size_t i = 0; i < j.numRows; ++i) {
+        const unsigned char* ra = j.a + static_cast<size_t>(j.rows[i]) * j.aW;
+        for (size_t c = 0; c < octs; c += 8)
+            for (size_t q = 0; q < 4; ++q) {
+                const __m256i pair =
+                    _mm256_inserti128_si256(_mm256_castsi128_si256(load(ra + j.from[c + q])), load(ra + j.from[c + 4 + q]), 1);
+                rowA2[c / 2 + q] = _mm256_and_si256(pair, keep2[c / 2 + q]);
+            }
+        for (uint32_t t = j.rowStart[i]; t < j.rowStart[i + 1]; ++t) {
+            const unsigned char* rb = j.b + static_cast<size_t>(j.targets[t]) * j.bW;
+            int32_t* out = j.out + t * j.CS;
+            for (size_t c = 0; c < octs; c += 8) {
+                __m256i s[4];
+                for (size_t q = 0; q < 4; ++q) {
+                    const __m256i pair = _mm256_inserti128_si256(_mm256_castsi128_si256(load(rb + j.to[c + q])),
+                                                                 load(rb + j.to[c + 4 + q]), 1);
+                    s[q] = _mm256_sad_epu8(rowA2[c / 2 + q], _mm256_and_si256(pair, keep2[c / 2 + q]));
+                }
+                const __m256i s01 = _mm256_add_epi32(_mm256_unpacklo_epi64(s[0], s[1]), _mm256_unpackhi_epi64(s[0], s[1]));
+                const __m256i s23 = _mm256_add_epi32(_mm256_unpacklo_epi64(s[2], s[3]), _mm256_unpackhi_epi64(s[2], s[3]));
+                const __m256 eight = _mm256_shuffle_ps(_mm256_castsi256_ps(s01), _mm256_castsi256_ps(s23),
+                                                       _MM_SHUFFLE(2, 0, 2, 0));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_castps_si256(eight));
+            }
+            shortTail(ra, rb, j, keep, octs, out);
+        }
+    }
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+void shortRowSums(const ShortRowSums& j)
+{
+#ifdef BP_HAVE_AVX2_KERNEL
+    if (haveAvx2()) return shortRowSumsAvx2(j);
+#endif
+#ifdef __SSE2__
+    shortRowSumsSse2(j);
 #endif
 }
 
@@ -266,10 +399,11 @@ struct Plan::Group {
     std::vector<unsigned char> run;
     std::vector<int32_t> validCols;  // counted columns per column key (ColStride entries)
     bool shortRuns = false;          // every column key a run of at most 16 cells
-    // Column keys by their number of counted columns: with equal counts the
-    // smallest sum wins.
-    std::vector<int32_t> classCols;
-    std::vector<uint32_t> classStart;
+    // Column keys by their number of counted columns (with equal counts the
+    // smallest sum wins): per class its count and, over ColStride lanes, 0
+    // for its keys and INT32_MAX for the others.
+    std::vector<int32_t> classCount;
+    std::vector<int32_t> classLanes;
     std::vector<size_t> parts;
     // The row sums the parts need, ordered by row: rows[i] of the first
     // pattern against targets[j] of the second for rowStart[i] <= j <
@@ -357,11 +491,10 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
             std::sort(counts.begin(), counts.end());
             counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
             for (int32_t v : counts) {
-                group->classStart.push_back(static_cast<uint32_t>(group->classCols.size()));
-                for (size_t c = 0; c < C; ++c)
-                    if (group->validCols[c] == v) group->classCols.push_back(static_cast<int32_t>(c));
+                group->classCount.push_back(v);
+                for (size_t c = 0; c < static_cast<size_t>(ColStride); ++c)
+                    group->classLanes.push_back(c < C && group->validCols[c] == v ? 0 : INT32_MAX);
             }
-            group->classStart.push_back(static_cast<uint32_t>(group->classCols.size()));
             Groups.push_back(std::move(group));
         }
         Groups[gi]->parts.push_back(i);
@@ -575,6 +708,31 @@ void addBlocks(const int32_t* table, size_t n, const uint32_t* ids, const uint32
     for (; ids != end; ++ids) addInto(acc, table + static_cast<size_t>(*ids) * n, n);
 }
 
+// The least of the sums (not negative) in the lanes where others is 0; the
+// other lanes hold INT32_MAX there. n: a multiple of 4.
+inline int32_t leastOf(const int32_t* sums, const int32_t* others, size_t n)
+{
+#ifdef __SSE2__
+    auto min = [](__m128i a, __m128i b) {
+        const __m128i greater = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+    };
+    auto lanes = [&](size_t c) {
+        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + c)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(others + c)));
+    };
+    __m128i m = lanes(0);
+    for (size_t c = 4; c < n; c += 4) m = min(m, lanes(c));
+    m = min(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = min(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(m);
+#else
+    int32_t least = INT32_MAX;
+    for (size_t c = 0; c < n; ++c) least = std::min(least, sums[c] | others[c]);
+    return least;
+#endif
+}
+
 }  // namespace
 
 void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace& ws,
@@ -593,33 +751,11 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
     int32_t* const accCount = ws.accCount.data();
 
     // Every row sum the parts need, once.
-    const size_t kMaxShortKeys = 32;
 #ifdef __SSE2__
     if (!masked && g.shortRuns && CS <= kMaxShortKeys) {
-        // Each column key is one block of 16 bytes: the first pattern's
-        // block is loaded once per row, and four sums are stored at once
-        // (the padding keys count no byte).
-        __m128i keep[kMaxShortKeys], rowA[kMaxShortKeys];
-        for (size_t c = 0; c < CS; ++c) keep[c] = firstBytes(g.validCols[c]);
-        const int* to = g.to.data();
-        for (size_t i = 0; i < g.rows.size(); ++i) {
-            const unsigned char* ra = a.data + static_cast<size_t>(g.rows[i]) * a.W;
-            for (size_t c = 0; c < CS; ++c) rowA[c] = _mm_and_si128(load(ra + g.from[c]), keep[c]);
-            for (uint32_t j = g.rowStart[i]; j < g.rowStart[i + 1]; ++j) {
-                const unsigned char* rb = b.data + static_cast<size_t>(g.targets[j]) * b.W;
-                int32_t* out = sums + j * CS;
-                for (size_t c = 0; c < CS; c += 4) {
-                    const __m128i s0 = _mm_sad_epu8(rowA[c], _mm_and_si128(load(rb + to[c]), keep[c]));
-                    const __m128i s1 = _mm_sad_epu8(rowA[c + 1], _mm_and_si128(load(rb + to[c + 1]), keep[c + 1]));
-                    const __m128i s2 = _mm_sad_epu8(rowA[c + 2], _mm_and_si128(load(rb + to[c + 2]), keep[c + 2]));
-                    const __m128i s3 = _mm_sad_epu8(rowA[c + 3], _mm_and_si128(load(rb + to[c + 3]), keep[c + 3]));
-                    const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1));
-                    const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi64(s2, s3), _mm_unpackhi_epi64(s2, s3));
-                    const __m128 four = _mm_shuffle_ps(_mm_castsi128_ps(s01), _mm_castsi128_ps(s23), _MM_SHUFFLE(2, 0, 2, 0));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_castps_si128(four));
-                }
-            }
-        }
+        const ShortRowSums job{g.rows.data(), g.rowStart.data(), g.rows.size(), g.targets.data(), a.data, a.W,
+                               b.data, b.W, g.from.data(), g.to.data(), g.validCols.data(), C, CS, sums};
+        shortRowSums(job);
     } else
 #endif
     {
@@ -711,13 +847,9 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
                 for (size_t c = 0; c < C; ++c) consider(sum[c], kept[c]);
                 continue;
             }
-            for (size_t cl = 0; cl + 1 < g.classStart.size(); ++cl) {
-                const int32_t* cols = g.classCols.data();
-                int32_t least = sum[cols[g.classStart[cl]]];
-                for (uint32_t i = g.classStart[cl] + 1; i < g.classStart[cl + 1]; ++i)
-                    least = std::min(least, sum[cols[i]]);
-                consider(least, static_cast<int64_t>(validRows) * g.validCols[cols[g.classStart[cl]]]);
-            }
+            for (size_t cl = 0; cl < g.classCount.size(); ++cl)
+                consider(leastOf(sum, g.classLanes.data() + cl * CS, CS),
+                         static_cast<int64_t>(validRows) * g.classCount[cl]);
         }
         // The quotient rounds as the transform's own score would.
         if (bestCount > 0)
