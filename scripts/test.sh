@@ -33,4 +33,15 @@ if [ "${BP_SKIP_SANITIZE:-0}" != 1 ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
   ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$BP_JOBS" -L sanitize || status=$?
 fi
+
+# The small tests of code that threads share once more under
+# ThreadSanitizer; this tree builds only them.
+if [ "${BP_SKIP_TSAN:-0}" != 1 ]; then
+  TSAN_DIR="${BUILD_DIR}-tsan"
+  cmake -S "$BP_ROOT" -B "$TSAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBP_TSAN=ON -DBP_BUILD_TESTS=ON -DBP_BUILD_BENCHMARKS=OFF
+  cmake --build "$TSAN_DIR" -j "$BP_JOBS" --target tsan_tests
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+  ctest --test-dir "$TSAN_DIR" --output-on-failure -j "$BP_JOBS" -L tsan || status=$?
+fi
 exit $status

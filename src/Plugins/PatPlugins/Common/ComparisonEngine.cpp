@@ -1,6 +1,7 @@
 #include "ComparisonEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -227,10 +228,12 @@ __attribute__((target("avx2"))) void shortRowSumsAvx2(const ShortRowSums& j)
     }
 }
 
+std::atomic<bool> wideAllowed{true};
+
 bool haveAvx2()
 {
     static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    return have && wideAllowed.load(std::memory_order_relaxed);
 }
 #endif
 
@@ -261,6 +264,15 @@ inline Centred centred(const CompareParameters& p, float lo, double extent, floa
 }
 
 }  // namespace
+
+void useWideInstructions(bool on)
+{
+#ifdef BP_HAVE_AVX2_KERNEL
+    wideAllowed.store(on, std::memory_order_relaxed);
+#else
+    (void)on;
+#endif
+}
 
 sRect applyMargin(const CompareParameters& p, float width, float height, const sRect& r)
 {
@@ -427,6 +439,8 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
 
     std::vector<float> tx, ty, sx, sy;
     if (!TransformIterator(p).AxisValues(tx, ty, sx, sy, kMaxTransforms)) return;
+    RowScaleCount = sy.size();
+    ColScaleCount = sx.size();
     for (float s : sy)
         for (float t : ty) {
             RowTrans.push_back(t);
@@ -446,7 +460,7 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
     std::vector<int> maps;
     for (size_t i = 0; i < Parts.size(); ++i) {
         const PartSetup& s = Setups[i];
-        if (!s.pruneUnseen || !s.exactSums || s.areaR > kMaxExactArea) continue;
+        if (!s.exactSums) continue;
         const int rows = s.y1 - s.y0, nx = s.x1 - s.x0;
         if (K * rows > kMaxMapEntries || C * nx > kMaxMapEntries) continue;
         maps.resize(C * nx);
@@ -648,6 +662,48 @@ void Plan::ScoreParts(const Cells& a, const Cells& b, Workspace& ws, std::vector
         if (GroupOf[i] < 0) scores[i] = scoreSequentially(i, a, b, ws);
 }
 
+float Plan::scoreInOrder(const Group& g, size_t j, const int32_t* sums, const int32_t* counts) const
+{
+    // Where a transform may count more cells than the part's area, the
+    // abandoning below the bound can drop a transform that would have won,
+    // so the transforms are walked in their enumerated order (the rotations
+    // only repeat a transform, which cannot beat itself) with the test after
+    // every row, from the cached row sums.
+    const PartSetup& s = Setups[g.parts[j]];
+    const size_t K = RowTrans.size(), CS = static_cast<size_t>(ColStride);
+    const size_t numRowTrans = K / std::max<size_t>(1, RowScaleCount), numColTrans = ColTrans.size() / std::max<size_t>(1, ColScaleCount);
+    const uint32_t first = g.partSegments[j].first, segments = g.partSegments[j].second;
+    float best = -FLT_MAX;
+    for (size_t sy = 0; sy < RowScaleCount; ++sy)
+        for (size_t sx = 0; sx < ColScaleCount; ++sx)
+            for (size_t tx = 0; tx < numColTrans; ++tx)
+                for (size_t ty = 0; ty < numRowTrans; ++ty) {
+                    const size_t k = sy * numRowTrans + ty, c = sx * numColTrans + tx;
+                    const double pruneAt = static_cast<double>(s.areaR) * best;
+                    // -total falls below the bound once total exceeds this.
+                    const double limitD = std::floor(-pruneAt);
+                    const int64_t limit = limitD >= 9.0e18 ? INT64_MAX : limitD < 0.0 ? -1 : static_cast<int64_t>(limitD);
+                    int64_t total = 0, n = 0;
+                    bool abandoned = false;
+                    for (uint32_t e = first; e < first + segments && !abandoned; ++e) {
+                        const uint32_t* range = g.segRanges.data() + e * (K + 1) + k;
+                        for (uint32_t r = range[0]; r < range[1]; ++r) {
+                            const size_t at = static_cast<size_t>(g.blocks[r]) * CS + c;
+                            total += sums[at];
+                            n += counts ? counts[at] : g.validCols[c];
+                            if (total > limit) {
+                                abandoned = true;
+                                break;
+                            }
+                        }
+                    }
+                    if (abandoned || n == 0 || s.minCount > n) continue;
+                    const float score = static_cast<float>(static_cast<double>(-total) / static_cast<double>(n));
+                    if (score > best) best = score;
+                }
+    return best;
+}
+
 float Plan::scoreSequentially(size_t part, const Cells& a, const Cells& b, Workspace& ws) const
 {
     const PartSetup& s = Setups[part];
@@ -817,6 +873,10 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
     for (size_t j = 0; j < g.parts.size(); ++j) {
         const PartSetup& s = Setups[g.parts[j]];
         const uint32_t first = g.partSegments[j].first, count = g.partSegments[j].second;
+        if (!s.pruneUnseen || s.areaR > kMaxExactArea) {
+            scores[g.parts[j]] = scoreInOrder(g, j, sums, masked ? counts : nullptr);
+            continue;
+        }
         // The best transform so far as the exact fraction total / count.
         int64_t bestTotal = 0, bestCount = 0;
         auto consider = [&](int64_t total, int64_t n) {

@@ -65,6 +65,11 @@ float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSe
 // part count.
 void gridParts(const CompareParameters& p, float width, float height, std::vector<sRect>& parts);
 
+// Whether row sums may use instructions beyond SSE2 where the processor has
+// them (the default). Both kinds give the same sums; the tests switch the
+// wide ones off to hold the baseline against the same judge.
+void useWideInstructions(bool on);
+
 struct Workspace;
 
 class Plan {
@@ -81,6 +86,7 @@ public:
 private:
     struct Group;
     bool buildRows(Group& g, int limH);
+    float scoreInOrder(const Group& g, size_t j, const int32_t* sums, const int32_t* counts) const;
     float scoreSequentially(size_t part, const Cells& a, const Cells& b, Workspace& ws) const;
     void scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace& ws,
                     std::vector<float>& scores) const;
@@ -94,6 +100,7 @@ private:
     // Row keys (vertical translation and scale) and column keys (horizontal
     // ones); every pair of them is one transform.
     std::vector<float> RowTrans, RowScale, ColTrans, ColScale;
+    size_t RowScaleCount = 0, ColScaleCount = 0;
     int ColStride = 0;  // column keys rounded up, the length of a block of row sums
     std::vector<std::unique_ptr<Group>> Groups;
     std::vector<int> GroupOf;  // per part; -1: scored transform by transform

@@ -1,34 +1,20 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ComparisonEngine.h"
 #include "PatternComparer.h"
 #include "comparison_fixtures.h"
 #include "comparison_reference.h"
 
 namespace {
-
-// Patterns that resemble each other the way two photographs of one animal
-// do: the same blobs, shifted a little, plus noise.
-void blobs(TestPattern& p, std::mt19937& rng, int dx, int dy)
-{
-    std::uniform_int_distribution<int> px(0, p.cmpW() - 1), py(0, p.cmpH() - 1), val(0, 60);
-    p.fillCells(0);
-    for (int x = 0; x < p.cmpW(); ++x)
-        for (int y = 0; y < p.cmpH(); ++y) p.CmpDataAt(x, y) = static_cast<unsigned char>(val(rng));
-    std::mt19937 shape(1234);  // same blobs for every pattern of one "animal"
-    for (int b = 0; b < 25; ++b) {
-        const int cx = px(shape) + dx, cy = py(shape) + dy, r = 1 + int(shape() % 3);
-        for (int x = cx - r; x <= cx + r; ++x)
-            for (int y = cy - r; y <= cy + r; ++y)
-                if (x >= 0 && y >= 0 && x < p.cmpW() && y < p.cmpH()) p.CmpDataAt(x, y) = 255;
-    }
-}
 
 float score(const TestPattern& a, const TestPattern& b) { return patternEquality(a, b); }
 
@@ -302,29 +288,176 @@ TEST(PatternComparer, VeryManyTransformsAgreeWithThePlainReference)
     EXPECT_EQ(patternEquality(a, b, p), Reference(a, b, p).run());
 }
 
-TEST(PatternComparer, ConcurrentComparisonsGiveTheSameScores)
-{
-    std::mt19937 rng(99);
-    TestPattern probe(sPoint(80, 320), newtLikeParameters());
-    blobs(probe, rng, 0, 0);
-    std::vector<std::unique_ptr<TestPattern>> stored;
-    for (int i = 0; i < 64; ++i) {
-        stored.push_back(std::make_unique<TestPattern>(sPoint(80, 320), newtLikeParameters()));
-        blobs(*stored.back(), rng, int(rng() % 5) - 2, int(rng() % 7) - 3);
-    }
-    std::vector<float> serial;
-    for (const auto& s : stored) serial.push_back(score(probe, *s));
+namespace {
 
-    std::vector<std::vector<float>> parallel(8, std::vector<float>(stored.size()));
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            // Every thread compares all patterns, in its own order.
-            for (size_t k = 0; k < stored.size(); ++k) {
-                const size_t i = (k + size_t(t) * 8) % stored.size();
-                parallel[t][i] = score(probe, *stored[i]);
-            }
-        });
-    for (std::thread& th : threads) th.join();
-    for (int t = 0; t < 8; ++t) EXPECT_EQ(parallel[t], serial) << "thread " << t;
+// Parameters across what species and scripts use, kept small enough that
+// the reference runs thousands of times in seconds.
+CompareParameters randomParameters(std::mt19937& rng)
+{
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    CompareParameters p;
+    p.NumPartsX = 1 + pick(3);
+    p.NumPartsY = 1 + pick(6);
+    p.PartStepX = 1 + pick(p.NumPartsX);
+    p.PartStepY = 1 + pick(p.NumPartsY);
+    p.TransX = pick(4);
+    p.TransY = pick(5);
+    p.TransStep = 1 + pick(3);
+    // Scale ranges with the step shared by both directions.
+    const float scales[][3] = {{0, 0, 0}, {0, 0.05f, 0.05f}, {0, 0.1f, 0.05f}, {0, 0.3f, 0.15f},
+                               {0, 0.25f, 0.125f}, {0.1f, 0.05f, 0.05f}, {0.25f, 0, 0.125f}, {0.1f, 0.3f, 0.1f}};
+    const auto& sc = scales[pick(8)];
+    p.ScaleX = sc[0];
+    p.ScaleY = sc[1];
+    p.ScaleStep = sc[2];
+    p.Rotation = pick(6) == 0 ? 0.1f : 0.0f;
+    p.MarginLeftRight = pick(3) == 0 ? 0.0f : std::uniform_real_distribution<float>(0, 0.3f)(rng);
+    p.MarginTopBottom = pick(3) == 0 ? 0.0f : std::uniform_real_distribution<float>(0, 0.2f)(rng);
+    p.scaleOrigin = pick(2) ? CompareParameters::FROM_PARTCENTER : CompareParameters::FROM_ZEROZERO;
+    p.dropWorst = pick(4) == 0 ? pick(p.NumPartsX * p.NumPartsY) : 0;
+    return p;
+}
+
+// Cell data of several kinds: photographs of one animal, unrelated noise,
+// sparse cells (many transforms tie), one flat value (all tie), and copies.
+void randomPair(TestPattern& a, TestPattern& b, std::mt19937& rng)
+{
+    switch (rng() % 5) {
+    case 0:
+        blobs(a, rng, 0, 0);
+        blobs(b, rng, int(rng() % 3) - 1, int(rng() % 5) - 2);
+        break;
+    case 1:
+        a.randomCells(rng);
+        b.randomCells(rng);
+        break;
+    case 2:
+        for (TestPattern* t : {&a, &b})
+            for (int i = 0; i < 6; ++i) t->CmpDataAt(int(rng() % t->cmpW()), int(rng() % t->cmpH())) = 200;
+        break;
+    case 3:
+        a.fillCells(static_cast<unsigned char>(rng() % 256));
+        b.fillCells(static_cast<unsigned char>(rng() % 256));
+        break;
+    default:
+        a.randomCells(rng);
+        b.CopyFromPattern(a);
+        break;
+    }
+}
+
+// Striking areas with fractional corners, also over the border, dragged
+// backwards or empty; the flag 1 makes them the parts.
+void randomAreas(TestPattern& t, std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> frac(-0.1f, 1.1f);
+    const int n = int(rng() % 4);
+    for (int i = 0; i < n; ++i) {
+        const sPoint c(frac(rng), frac(rng));
+        t.AddStrikingArea(sRect(c, sPoint(c.x + frac(rng) * 0.5f, c.y + frac(rng) * 0.4f)));
+    }
+    const int flags[] = {1, 1, 0, 2};
+    t.lookForAreas(flags[rng() % 4]);
+}
+
+void randomMask(TestPattern& t, std::mt19937& rng)
+{
+    const int cells = t.cmpW() * t.cmpH();
+    const int n = int(rng() % unsigned(cells + 1));  // up to every cell
+    for (int i = 0; i < n; ++i) t.ignoreCell(int(rng() % t.cmpW()), int(rng() % t.cmpH()));
+}
+
+int pairsToCompare()
+{
+    // BP_COMPARISON_PAIRS=100000 runs the long check on demand.
+    const char* n = std::getenv("BP_COMPARISON_PAIRS");
+    return n ? std::max(1, std::atoi(n)) : 12000;
+}
+
+}  // namespace
+
+// Both the plain comparison and a prepared query against the judge, pair
+// by pair, across sizes, grids and striking areas, ignored cells, both
+// scale origins, dropWorst, horizontal scales and with and without the wide
+// instructions.
+TEST(PatternComparer, AgreesWithThePlainReferenceOnManyRandomPairs)
+{
+    std::mt19937 rng(12);
+    const int pairs = pairsToCompare();
+    int mismatches = 0;
+    for (int round = 0; round < pairs && mismatches < 10; ++round) {
+        comparison::useWideInstructions(round % 2 == 0);
+        const CompareParameters p = randomParameters(rng);
+        const sPoint size(4.0f * (3 + rng() % 22), 4.0f * (3 + rng() % 38));
+        TestPattern a(size, p), b(size, p);
+        randomPair(a, b, rng);
+        if (rng() % 3 == 0) randomAreas(a, rng);
+        if (rng() % 4 == 0) randomAreas(b, rng);
+        if (rng() % 3 == 0) randomMask(a, rng);
+        if (rng() % 3 == 0) randomMask(b, rng);
+
+        const TestPattern& first = round % 4 == 3 ? b : a;
+        const TestPattern& second = round % 4 == 3 ? a : b;
+        const float expected = Reference(first, second, p).run();
+        const float plain = patternEquality(first, second, p);
+        const float prepared = PreparedQuery(first).compare(second);
+        if (plain != expected || prepared != expected) {
+            ++mismatches;
+            ADD_FAILURE() << "round " << round << ": reference " << expected << ", plain " << plain
+                          << ", prepared " << prepared << "\n"
+                          << p;
+        }
+        EXPECT_FALSE(std::isnan(plain));
+    }
+    comparison::useWideInstructions(true);
+}
+
+TEST(PreparedQuery, FollowsTheSecondPatternsAreasAndGridAndReportsBadParameters)
+{
+    std::mt19937 rng(3);
+    const CompareParameters p = newtLikeParameters();
+    TestPattern a(sPoint(80, 320), p);
+    blobs(a, rng, 0, 0);
+    const PreparedQuery query(a);
+    TestPattern withAreas(sPoint(80, 320), p), otherSize(sPoint(48, 96), p), plain(sPoint(80, 320), p);
+    blobs(withAreas, rng, 1, 1);
+    withAreas.AddStrikingArea(sRect(sPoint(0.2f, 0.1f), sPoint(0.9f, 0.6f)));
+    withAreas.lookForAreas(1);
+    blobs(otherSize, rng, 0, 0);
+    blobs(plain, rng, -1, 2);
+    for (const TestPattern* b : {&withAreas, &otherSize, &plain, &a})
+        EXPECT_EQ(query.compare(*b), patternEquality(a, *b));
+    EXPECT_EQ(query.compare(a), 1.0f);
+
+    // A query copies what it needs: the pattern may change afterwards.
+    const float before = query.compare(plain);
+    a.fillCells(0);
+    EXPECT_EQ(query.compare(plain), before);
+
+    CompareParameters grid = p;
+    grid.NumPartsX = 2;
+    grid.PartStepX = 3;
+    CompareParameters step = p;
+    step.TransStep = 0;
+    struct Case {
+        CompareParameters p;
+        const char* error;
+    } cases[] = {{grid, "Invalid combination of Parameters for Comparison!"},
+                 {step, "TransStep must be larger than zero!"}};
+    for (const Case& c : cases) {
+        const PreparedQuery bad(plain, c.p);
+        try {
+            bad.compare(withAreas);
+            if (c.p.NumPartsX == 2) SUCCEED();  // the second pattern's areas need no grid
+            else ADD_FAILURE() << "accepted: " << c.error;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+        try {
+            bad.compare(plain);
+            ADD_FAILURE() << "accepted: " << c.error;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
 }
