@@ -936,9 +936,16 @@ float compare(const CompareParameters& p, const Geometry& g, bool useMargins, co
 
     const Plan* plan = ready;
     if (!plan) {
-        if (!ws.plan || !ws.plan->Matches(p, g, useMargins, parts))
-            ws.plan = std::make_shared<Plan>(p, g, useMargins, parts);
-        plan = ws.plan.get();
+        const size_t kKeptPlans = 4;
+        auto known = std::find_if(ws.plans.begin(), ws.plans.end(),
+                                  [&](const std::unique_ptr<const Plan>& q) { return q->Matches(p, g, useMargins, parts); });
+        if (known == ws.plans.end()) {
+            if (ws.plans.size() == kKeptPlans) ws.plans.pop_back();
+            ws.plans.insert(ws.plans.begin(), std::make_unique<const Plan>(p, g, useMargins, parts));
+        } else {
+            std::rotate(ws.plans.begin(), known, known + 1);
+        }
+        plan = ws.plans.front().get();
     }
     plan->ScoreParts(a, b, ws, ws.scores);
 

@@ -113,7 +113,9 @@ struct Workspace {
     std::vector<int> columnMap;
     std::vector<sRect> parts;
     std::vector<float> scores;
-    std::shared_ptr<const Plan> plan;  // the last one built on this thread
+    // The plans last used on this thread, most recent first (a search may
+    // alternate between a few parameter sets or striking areas).
+    std::vector<std::unique_ptr<const Plan>> plans;
 };
 Workspace& threadWorkspace();
 

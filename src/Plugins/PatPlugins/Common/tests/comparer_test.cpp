@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>
@@ -13,6 +14,24 @@
 #include "PatternComparer.h"
 #include "comparison_fixtures.h"
 #include "comparison_reference.h"
+
+// Allocations of this test program, counted while a test asks for it.
+namespace {
+thread_local bool countAllocations = false;
+thread_local long allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n)
+{
+    if (countAllocations) ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -460,4 +479,33 @@ TEST(PreparedQuery, FollowsTheSecondPatternsAreasAndGridAndReportsBadParameters)
             EXPECT_STREQ(e.what(), c.error);
         }
     }
+}
+
+// The inner loop of a search: once a thread has compared patterns of a
+// kind, further comparisons allocate nothing.
+TEST(PatternComparer, RepeatedComparisonsAllocateNothing)
+{
+    std::mt19937 rng(8);
+    const CompareParameters p = newtLikeParameters();
+    TestPattern a(sPoint(80, 320), p), b(sPoint(80, 320), p), c(sPoint(80, 320), p), masked(sPoint(80, 320), p);
+    blobs(a, rng, 0, 0);
+    blobs(b, rng, 1, 0);
+    blobs(c, rng, 0, 2);
+    blobs(masked, rng, 0, 0);
+    for (int y = 0; y < 40; ++y) masked.ignoreCell(y % 20, y);
+    const PreparedQuery query(a);
+    auto search = [&] {
+        float sum = 0;
+        for (const TestPattern* s : {&b, &c, &masked}) sum += patternEquality(a, *s) + query.compare(*s);
+        sum += patternEquality(a, b, plainGrid(2, 4));  // a second parameter set in between
+        return sum;
+    };
+    const float warm = search();
+    allocations = 0;
+    countAllocations = true;
+    float again = 0;
+    for (int i = 0; i < 20; ++i) again = search();
+    countAllocations = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(again, warm);
 }
