@@ -11,7 +11,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define BP_HAVE_AVX2_KERNEL 1
 #endif
@@ -244,6 +244,8 @@ void shortRowSums(const ShortRowSums& j)
 #endif
 #ifdef __SSE2__
     shortRowSumsSse2(j);
+#else
+    (void)j;  // only called where SSE2 exists
 #endif
 }
 
