@@ -2,15 +2,22 @@
 // The working parts of the pattern comparison, shared by PatternComparer and
 // PreparedQuery; not used from outside the comparison.
 //
-// A part's score is the best score of its transforms. While a part cannot
-// count more cells than its area and its sums stay exact in float, the
-// abandoning of transforms below the bound never changes that best score, so
-// the best may be found in any order and without abandoning anything. The
-// plan then scores a part from row sums: a row of the first pattern against a
-// row of the second under one horizontal shift (and scale) is needed by many
-// transforms and by the neighbouring parts, so it is computed once per
-// comparison and the transforms add up cached row sums. Parts outside those
-// limits are scored transform by transform in the enumerated order.
+// A part's score is the best score of its transforms, and the comparison
+// abandons a transform once its running sum falls below the part's area
+// times the best score so far. The plan scores parts from row sums: a row of
+// the first pattern against a row of the second under one horizontal shift
+// (and scale) serves many transforms and the neighbouring parts, so it is
+// computed once per comparison, and a transform's sum is a sum of row sums.
+// Exactly as defined, in three ways:
+// - While no transform can count more cells than the part's area (and the
+//   area times a float is exact in double), abandoning never drops a
+//   transform that would beat the bound: the score is the best of all
+//   transforms, found in any order and without abandoning anything.
+// - Otherwise the transforms are walked in their enumerated order with the
+//   test after every row, over the cached row sums.
+// - Where the sums could leave the whole numbers exact in float, or the
+//   transforms or row sums are too many to keep, the part is scored transform
+//   by transform from the cells.
 
 #include <cstdint>
 #include <memory>

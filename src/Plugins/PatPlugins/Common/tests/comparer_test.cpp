@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ComparisonEngine.h"
+#include "PatPlugin.h"
 #include "PatternComparer.h"
 #include "comparison_fixtures.h"
 #include "comparison_reference.h"
@@ -510,4 +511,52 @@ TEST(PatternComparer, RepeatedComparisonsAllocateNothing)
     countAllocations = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(again, warm);
+}
+
+namespace {
+
+// A species module that implements cPatPlugin itself, without a prepared
+// comparison of its own.
+class OwnPlugin : public cPatPlugin {
+public:
+    mutable int comparisons = 0;
+    float ComparePatterns(const cStomachPattern& a, const cStomachPattern& b) const override
+    {
+        ++comparisons;
+        return patternEquality(dynamic_cast<const TestPattern&>(a), dynamic_cast<const TestPattern&>(b));
+    }
+    std::string GetName() const override { return "Own"; }
+    std::string GetVersion() const override { return ""; }
+    std::string GetDescription() const override { return ""; }
+    std::string GetFileName() const override { return ""; }
+    void DisplayHelp() const override {}
+    void Shutdown() override {}
+    sPoint GetPatSize() override { return sPoint(80, 320); }
+    bool CreatePatternFromImage(const std::string&, std::unique_ptr<cStomachPattern>&, cImage*&, cImage*&) override
+    {
+        return false;
+    }
+    std::unique_ptr<cStomachPattern> GetPattern() override { return nullptr; }
+    std::unique_ptr<cStomachPattern> GetPattern(const std::string&) override { return nullptr; }
+    std::unique_ptr<cStomachPattern> GetPattern(const cStomachPattern&) override { return nullptr; }
+    bool FreePattern(std::shared_ptr<cStomachPattern>) override { return true; }
+    std::string GetAnimalPrefix() const override { return ""; }
+    std::string getImageExtension() const override { return ""; }
+    std::shared_ptr<StomImagePainter> getStomImagePainter() const override { return nullptr; }
+    void Startup() override {}
+    std::string GetParameterString() const override { return ""; }
+};
+
+}  // namespace
+
+TEST(PreparedQuery, PluginsWithoutOneCompareThroughComparePatterns)
+{
+    std::mt19937 rng(4);
+    TestPattern a(sPoint(80, 320), newtLikeParameters()), b(sPoint(80, 320), newtLikeParameters());
+    blobs(a, rng, 0, 0);
+    blobs(b, rng, 2, 1);
+    const OwnPlugin plugin;
+    const std::unique_ptr<cPreparedQuery> query = plugin.PrepareQuery(a);
+    EXPECT_EQ(query->Compare(b), patternEquality(a, b));
+    EXPECT_EQ(plugin.comparisons, 1);
 }
