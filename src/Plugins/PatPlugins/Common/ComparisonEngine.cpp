@@ -416,8 +416,9 @@ struct Plan::Group {
     // Column keys by their number of counted columns (with equal counts the
     // smallest sum wins): per class its count and, over ColStride lanes, 0
     // for its keys and INT32_MAX for the others.
-    std::vector<int32_t> classCount;
+    std::vector<int32_t> classCount;  // ascending
     std::vector<int32_t> classLanes;
+    std::vector<int32_t> anyLanes;  // 0 for every column key, INT32_MAX for the padding
     std::vector<size_t> parts;
     // The row sums the parts need, ordered by row: rows[i] of the first
     // pattern against targets[j] of the second for rowStart[i] <= j <
@@ -506,6 +507,8 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
             std::vector<int32_t> counts(group->validCols.begin(), group->validCols.begin() + C);
             std::sort(counts.begin(), counts.end());
             counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+            for (size_t c = 0; c < static_cast<size_t>(ColStride); ++c)
+                group->anyLanes.push_back(c < C ? 0 : INT32_MAX);
             for (int32_t v : counts) {
                 group->classCount.push_back(v);
                 for (size_t c = 0; c < static_cast<size_t>(ColStride); ++c)
@@ -751,6 +754,19 @@ inline void addInto(int32_t* acc, const int32_t* more, size_t n)
 }
 #endif
 
+// acc = x + y, n ints (a multiple of 4).
+inline void addInto(int32_t* acc, const int32_t* x, const int32_t* y, size_t n)
+{
+#ifdef __SSE2__
+    for (size_t c = 0; c < n; c += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + c),
+                         _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + c)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + c))));
+#else
+    for (size_t c = 0; c < n; ++c) acc[c] = x[c] + y[c];
+#endif
+}
+
 void addBlocks(const int32_t* table, size_t n, const uint32_t* ids, const uint32_t* end, int32_t* acc)
 {
 #ifdef __SSE2__
@@ -893,9 +909,11 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
             const int32_t* kept = masked ? ws.segCounts.data() + (first * K + k) * CS : nullptr;
             int validRows = ws.segRows[first * K + k];
             if (count > 1) {
-                std::copy(sum, sum + CS, acc);
-                if (masked) std::copy(kept, kept + CS, accCount);
-                for (uint32_t e = 1; e < count; ++e) {
+                const size_t next = (first + 1) * K + k;
+                addInto(acc, sum, ws.segSums.data() + next * CS, CS);
+                if (masked) addInto(accCount, kept, ws.segCounts.data() + next * CS, CS);
+                validRows += ws.segRows[next];
+                for (uint32_t e = 2; e < count; ++e) {
                     const size_t at = (first + e) * K + k;
                     addInto(acc, ws.segSums.data() + at * CS, CS);
                     if (masked) addInto(accCount, ws.segCounts.data() + at * CS, CS);
@@ -909,6 +927,12 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
                 for (size_t c = 0; c < C; ++c) consider(sum[c], kept[c]);
                 continue;
             }
+            // No column key can win when even the least sum over the most
+            // columns cannot.
+            if (bestCount > 0 && g.classCount.size() > 1 &&
+                leastOf(sum, g.anyLanes.data(), CS) * bestCount >=
+                    bestTotal * (static_cast<int64_t>(validRows) * g.classCount.back()))
+                continue;
             for (size_t cl = 0; cl < g.classCount.size(); ++cl)
                 consider(leastOf(sum, g.classLanes.data() + cl * CS, CS),
                          static_cast<int64_t>(validRows) * g.classCount[cl]);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "ComparisonEngine.h"
@@ -42,7 +44,19 @@ Cells rowsOf(const cContinousPattern& p, int w, int h, std::vector<unsigned char
     const size_t n = static_cast<size_t>(w) * h;
     rows.resize(n + kReadPad);
     const unsigned char* cmp = p.GetCmpData();
-    for (int x = 0; x < w; ++x) {
+    int x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Four columns at a time, one store per row.
+    for (; x + 4 <= w; x += 4) {
+        const unsigned char* c = cmp + static_cast<size_t>(x) * h;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t four = uint32_t(c[y]) | uint32_t(c[y + h]) << 8 | uint32_t(c[y + 2 * h]) << 16 |
+                                  uint32_t(c[y + 3 * h]) << 24;
+            std::memcpy(rows.data() + static_cast<size_t>(y) * w + x, &four, 4);
+        }
+    }
+#endif
+    for (; x < w; ++x) {
         const unsigned char* column = cmp + static_cast<size_t>(x) * h;
         for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y) * w + x] = column[y];
     }
