@@ -31,3 +31,12 @@ function(bp_benchmark name)
   target_link_libraries(${name} PRIVATE bp_warnings benchmark::benchmark ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# bp_default_settings(<xml files...>): default settings files that Workbench
+# copies into a new common data folder; they ship in <bin>/defaultxml.
+function(bp_default_settings)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(name ${file} NAME)
+    configure_file(${file} ${BP_BIN_DIR}/defaultxml/${name} COPYONLY)
+  endforeach()
+endfunction()

@@ -4,8 +4,7 @@
 
 #include <string>
 
-// Folder of the running program (no trailing slash).
-std::string ProgramFolder();
+#include "ProgramFolder.h"
 
 // "X.dll" -> "X.so", "X.exe" -> "X" (extension case ignored); a relative name
 // is taken relative to the running program's folder, never the working folder.

@@ -1,20 +1,16 @@
 #include "PixelCore.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <stdexcept>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vigra/resizeimage.hxx>
 
+#include "AtomicFile.h"
+#include "ImageHeader.h"
 #include "exceptions.h"
 
 namespace {
@@ -67,45 +63,6 @@ std::string extensionOf(const std::string& file)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return std::string();
     return file.substr(dot);
-}
-
-bool writeAll(int fd, const unsigned char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// Writes beside the target and renames over it, so that a failure or a crash
-// leaves either the old or the new file.
-bool writeFileAtomically(const std::string& file, const std::vector<unsigned char>& bytes)
-{
-    static std::atomic<unsigned> counter{0};
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = file + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(tmp.c_str(), file.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
 }
 
 }  // namespace
@@ -344,6 +301,9 @@ bool cPixelCore::Copy(const cPixelCore& src, const sPoint& pos)
 
 void cPixelCore::Load(const std::string& file)
 {
+    // Only files whose header names a known format and a sane size reach the
+    // decoders.
+    bp::CheckImageFile(file);
     cv::Mat m;
     try {
         m = cv::imread(file, cv::IMREAD_UNCHANGED);
@@ -411,7 +371,10 @@ bool cPixelCore::Save(const std::string& file) const
         std::vector<unsigned char> bytes;
         if (!cv::imencode(extensionOf(file), bgr, bytes))
             return false;
-        return writeFileAtomically(file, bytes);
+        bp::AtomicFile out(file);
+        out.write(bytes.data(), bytes.size());
+        out.commit();
+        return true;
     } catch (const std::exception&) {
         return false;
     }

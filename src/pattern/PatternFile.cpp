@@ -1,16 +1,12 @@
 // Pattern files: version 1 written, version 0 read, and the headerless
 // resampled layout. Everything little-endian.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "StomachPattern.h"
 #include "exceptions.h"
 
@@ -64,6 +60,8 @@ public:
     off_t left() const { return remaining; }
 
     bool bytes(void* p, size_t n) {
+        if (n == 0)  // p may be the null data() of an empty vector
+            return ok;
         if (!ok || static_cast<off_t>(n) > remaining || std::fread(p, 1, n, file) != n)
             return ok = false;
         remaining -= static_cast<off_t>(n);
@@ -125,40 +123,15 @@ typedef std::unique_ptr<FILE, FileCloser> FilePtr;
 
 bool cContinousPattern::WriteFileAtomically(const std::string& file,
                                             const std::function<bool(FILE*)>& writer) {
-    std::string tmpl = file + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    const std::string tmpName(name.data());
-
-    // mkstemp makes the file private; give it the mode the old file had.
-    struct stat st;
-    const mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = fchmod(fd, mode) == 0;
-
-    FILE* f = ok ? fdopen(fd, "wb") : nullptr;
-    if (!f) {
-        ::close(fd);
-        ::unlink(tmpName.c_str());
-        return false;
-    }
     try {
-        ok = writer(f);
-    } catch (...) {
-        std::fclose(f);
-        ::unlink(tmpName.c_str());
-        throw;
+        bp::AtomicFile out(file);
+        if (!writer(out.stream()))
+            return false;
+        out.commit();
+        return true;
+    } catch (const bp::io_error&) {
+        return false;
     }
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok)
-        ok = std::rename(tmpName.c_str(), file.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmpName.c_str());
-    return ok;
 }
 
 bool cContinousPattern::storeDataToFile(FILE* f) const {
@@ -241,13 +214,17 @@ bool cContinousPattern::loadDataFromFile(FILE* f) {
         std::vector<char> text(static_cast<size_t>(len));
         if (!in.bytes(text.data(), text.size()))
             return false;
-        meta.assign(text.data(), strnlen(text.data(), text.size()));
+        if (!text.empty())
+            meta.assign(text.data(), strnlen(text.data(), text.size()));
     }
 
     if (!PatternData || !CmpData)
         ReserveMemory();
-    std::memcpy(PatternData.get(), data.data(), data.size());
-    std::memcpy(CmpData.get(), cmp.data(), cmp.size());
+    // A 0 x 0 pattern has empty vectors, whose data() may be null.
+    if (!data.empty())
+        std::memcpy(PatternData.get(), data.data(), data.size());
+    if (!cmp.empty())
+        std::memcpy(CmpData.get(), cmp.data(), cmp.size());
     StoredValue = storedValue;
     StoredPoints = std::move(points);
     if (version == 1) {

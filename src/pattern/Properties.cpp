@@ -108,8 +108,16 @@ std::string sVariant::ToSQLVal() const {
         return std::to_string(iData);
     case 1:
         return formatFloat(fData, std::chars_format::fixed, 6);
-    case 2:
-        return "'" + std::string(strData) + "'";
+    case 2: {
+        // Quotes inside are doubled, so that no text can end the literal.
+        std::string literal = "'";
+        for (const char* c = strData; c && *c; ++c) {
+            literal += *c;
+            if (*c == '\'')
+                literal += '\'';
+        }
+        return literal + "'";
+    }
     default:
         return std::string();
     }

@@ -29,7 +29,8 @@ struct sVariant {
 
     // Locale-independent: ints as digits, floats with nine significant digits.
     std::string ToString() const;
-    // An SQL literal: "%i", "%f" with a decimal point, or the text in quotes.
+    // An SQL literal: "%i", "%f" with a decimal point, or the text in single
+    // quotes with every single quote inside doubled.
     std::string ToSQLVal() const;
 
 private:

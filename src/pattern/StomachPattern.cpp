@@ -14,16 +14,91 @@ namespace {
 
 const char* const kSizeMismatch = "Verschieden große Muster können nicht ineinander kopiert werden!";
 
+// Metadata holds a flat object of texts; anything nested deeper than this is
+// refused before the parser or anything else walks it recursively.
+const int kMaxMetaDepth = 32;
+
+bool nestedTooDeeply(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxMetaDepth)
+                return true;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 nlohmann::ordered_json parseMeta(const std::string& text) {
+    // A pattern file may carry no metadata at all.
+    if (text.empty())
+        return nlohmann::ordered_json::object();
+    if (nestedTooDeeply(text))
+        throw bp::metadata_error("Metadata nested too deeply");
     nlohmann::ordered_json j;
     try {
         j = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error(e.what());
+    } catch (const nlohmann::json::exception& e) {
+        // Parse errors and numbers out of range alike.
+        throw bp::metadata_error(e.what());
     }
     if (!j.is_object())
-        throw std::runtime_error("Not an object");
+        throw bp::metadata_error("Not an object");
     return j;
+}
+
+// Well-formed UTF-8 as RFC 3629 defines it (no overlong forms, surrogates or
+// code points above U+10FFFF): what the JSON parser accepts back.
+bool isUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int more;
+        unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        if (p[1] < lo || p[1] > hi)
+            return false;
+        for (int i = 2; i <= more; ++i)
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        p += more + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -192,7 +267,7 @@ std::string cContinousPattern::GetMetaString(const std::string& key) const {
     const nlohmann::ordered_json j = parseMeta(MetaString);
     auto it = j.find(key);
     if (it == j.end())
-        throw std::runtime_error(key + " not found");
+        throw bp::metadata_key_not_found(key);
     if (it->is_string())
         return it->get<std::string>();
     return bp::emitJson(*it);
@@ -200,6 +275,9 @@ std::string cContinousPattern::GetMetaString(const std::string& key) const {
 
 void cContinousPattern::SetMetaString(const std::string& key, const std::string& value) {
     nlohmann::ordered_json j = parseMeta(MetaString);
+    // Metadata that is not UTF-8 could be written but never read again.
+    if (!isUtf8(key) || !isUtf8(value))
+        throw bp::metadata_error("Metadata must be UTF-8 text");
     j[key] = value;
     MetaString = bp::emitJson(j);
 }

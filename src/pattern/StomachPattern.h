@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,24 @@
 
 class cPixelCore;
 struct CompareParameters;
+
+namespace bp {
+
+// Metadata that cannot be read or changed: not JSON, not an object, nested
+// too deeply, or text that is not UTF-8.
+class metadata_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A metadata key that is not there: "<key> not found". An out-of-range error,
+// so that readers can tell a missing key from damaged metadata.
+class metadata_key_not_found : public std::out_of_range {
+public:
+    explicit metadata_key_not_found(const std::string& key) : std::out_of_range(key + " not found") {}
+};
+
+}  // namespace bp
 namespace cv {
 class Mat;
 }
@@ -60,7 +79,12 @@ public:
     bool Load(const std::string& file) override;
     // Headerless layout resampled to size (multiples of 4).
     bool SaveAsSize(const std::string& file, sPoint size) override;
+    // Empty metadata reads as an empty object. Throws
+    // bp::metadata_key_not_found for a missing key and bp::metadata_error for
+    // metadata that cannot be read.
     std::string GetMetaString(const std::string& key) const override;
+    // Throws bp::metadata_error, leaving the metadata as it was, when it
+    // cannot be read or when key or value is not UTF-8.
     void SetMetaString(const std::string& key, const std::string& value) override;
 
     virtual CompareParameters GetCompareParameters() const = 0;
@@ -123,8 +147,8 @@ public:
     bool LoadFromFile(const std::string& file);
 
 protected:
-    // Writes through writer into a temporary file beside file and renames it
-    // over file once everything was written, flushed and closed.
+    // Replaces file by what writer writes, through bp::AtomicFile; false when
+    // the writer or any step of the replacement fails.
     static bool WriteFileAtomically(const std::string& file, const std::function<bool(FILE*)>& writer);
 
     std::unique_ptr<unsigned char[]> PatternData;

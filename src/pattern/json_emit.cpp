@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,12 +36,8 @@ void emitString(const std::string& s, std::string& out) {
 }
 
 template <typename Json>
-void emit(const Json& v, std::string& out) {
+void emitScalar(const Json& v, std::string& out) {
     switch (v.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-        out += "null";
-        break;
     case nlohmann::json::value_t::boolean:
         out += v.template get<bool>() ? "true" : "false";
         break;
@@ -56,35 +53,48 @@ void emit(const Json& v, std::string& out) {
     case nlohmann::json::value_t::string:
         emitString(v.template get_ref<const std::string&>(), out);
         break;
-    case nlohmann::json::value_t::array: {
-        out += '[';
-        bool first = true;
-        for (const auto& e : v) {
-            if (!first)
-                out += ',';
-            first = false;
-            emit(e, out);
-        }
-        out += ']';
-        break;
-    }
-    case nlohmann::json::value_t::object: {
-        out += '{';
-        bool first = true;
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!first)
-                out += ',';
-            first = false;
-            emitString(it.key(), out);
-            out += ':';
-            emit(it.value(), out);
-        }
-        out += '}';
-        break;
-    }
-    case nlohmann::json::value_t::binary:
+    default:  // null, discarded, binary
         out += "null";
         break;
+    }
+}
+
+// Walks the value with a stack of its own, so that however deep a value is
+// nested, writing it cannot overflow the call stack.
+template <typename Json>
+void emit(const Json& root, std::string& out) {
+    struct Level {
+        const Json* value;
+        typename Json::const_iterator next;
+    };
+    std::vector<Level> open;
+    const Json* v = &root;
+    for (;;) {
+        if (v) {
+            if (v->is_object() || v->is_array()) {
+                out += v->is_object() ? '{' : '[';
+                open.push_back(Level{v, v->cbegin()});
+            } else {
+                emitScalar(*v, out);
+            }
+            v = nullptr;
+        }
+        if (open.empty())
+            return;
+        Level& top = open.back();
+        if (top.next == top.value->cend()) {
+            out += top.value->is_object() ? '}' : ']';
+            open.pop_back();
+            continue;
+        }
+        if (top.next != top.value->cbegin())
+            out += ',';
+        if (top.value->is_object()) {
+            emitString(top.next.key(), out);
+            out += ':';
+        }
+        v = &top.next.value();
+        ++top.next;
     }
 }
 

@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "AtomicFile.h"
 #include "PixelCore.h"
 #include "exceptions.h"
 #include "tempdir.h"
@@ -299,6 +302,21 @@ TEST(PixelCoreFiles, FailedWritesReturnFalse)
     std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_all);
 }
 
+TEST(PixelCoreFiles, ReplacingKeepsTheOldFilesPermissions)
+{
+    TempDir dir;
+    const std::string file = dir.file("a.png");
+    ASSERT_TRUE(patterned(4, 4).Save(file));
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, bp::NewFileMode());
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_TRUE(patterned(6, 6).Save(file));
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(cPixelCore(file).GetSize(), sPoint(6, 6));
+}
+
 TEST(PixelCoreFiles, LoadConvertsGreyAndColourAndRefusesOtherTypes)
 {
     TempDir dir;
@@ -352,7 +370,8 @@ TEST(PixelCoreFiles, LoadConvertsGreyAndColourAndRefusesOtherTypes)
             keep.Load(bad);
             ADD_FAILURE() << bad;
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot load image " + bad);
+            // Refused files also say why.
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot load image " + bad, 0), 0u) << e.what();
         }
     }
     EXPECT_THROW(cPixelCore(dir.file("missing.png")), std::runtime_error);

@@ -39,3 +39,18 @@ TEST(JsonEmit, StringsEscapedMinimally) {
     // What we write parses back to the same value.
     EXPECT_EQ(nlohmann::json::parse(bp::emitJson(j)), j);
 }
+
+TEST(JsonEmit, DeepNestingNeedsNoDeepRecursion) {
+    const int depth = 200000;
+    nlohmann::ordered_json j = nlohmann::ordered_json::array();
+    for (int i = 1; i < depth; ++i) {
+        nlohmann::ordered_json outer = nlohmann::ordered_json::object();
+        outer["k"] = std::move(j);
+        j = nlohmann::ordered_json::array();
+        j.push_back(std::move(outer));
+    }
+    const std::string text = bp::emitJson(j);
+    EXPECT_EQ(text.size(), static_cast<size_t>(depth) * 2 + static_cast<size_t>(depth - 1) * 6);
+    EXPECT_EQ(text.substr(0, 8), "[{\"k\":[{");
+    EXPECT_EQ(text.substr(text.size() - 5), "]}]}]");
+}

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AtomicFile.h"
 #include "exceptions.h"
 #include "test_pattern.h"
 
@@ -170,6 +171,30 @@ TEST_F(PatternFile, FieldVariantsReadAsDefined) {
     EXPECT_TRUE(p.GetStoredPoints().empty());
 }
 
+TEST_F(PatternFile, EmptyMetadataAndAnEmptyPatternRoundTrip) {
+    // A metadata length of 0: the metadata reads as an empty object.
+    Bytes noMeta = readAll(storedPattern());
+    noMeta.resize(27220 + 16);
+    appendI32(noMeta, 0);
+    writeAll(dir / "nometa.pat", noMeta);
+    TestPattern p(kNewt);
+    ASSERT_TRUE(p.LoadFromFile((dir / "nometa.pat").string()));
+    EXPECT_EQ(p.GetMetaText(), "");
+    EXPECT_THROW(p.GetMetaString("cropRect"), std::out_of_range);
+    p.SetMetaString("cropRect", "r");
+    EXPECT_EQ(p.GetMetaText(), R"({"cropRect":"r"})");
+
+    // A 0 x 0 pattern has nothing to copy at all.
+    TestPattern empty(sPoint(0, 0));
+    empty.Fill([](int, int) { return 1; });
+    const fs::path f = dir / "empty.pat";
+    ASSERT_TRUE(empty.Save(f.string()));
+    EXPECT_EQ(readAll(f).size(), 16u + 4 + 4 + 2);
+    TestPattern back(sPoint(0, 0));
+    EXPECT_TRUE(back.LoadFromFile(f.string()));
+    EXPECT_EQ(back.GetMetaText(), "{}");
+}
+
 TEST_F(PatternFile, SpeciesDataBehindMetadataIsLeftForTheSpecies) {
     Bytes b = readAll(storedPattern());
     for (char c : std::string("TAIL"))
@@ -270,6 +295,20 @@ TEST_F(PatternFile, FailedWriteReportedAndOldFileKept) {
     EXPECT_FALSE(savedSmall);
     EXPECT_EQ(readAll(f), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(PatternFile, ReplacingKeepsTheOldFilesPermissions) {
+    const fs::path f = storedPattern();
+    struct stat st;
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, bp::NewFileMode());
+    ASSERT_EQ(::chmod(f.c_str(), 0640), 0);
+    TestPattern p(kNewt);
+    p.Fill(sample);
+    ASSERT_TRUE(p.Save(f.string()));
+    ASSERT_TRUE(p.SaveAsSize(f.string(), sPoint(40, 160)));
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(PatternFile, SaveAsSizeResamplesColumnByColumn) {

@@ -154,6 +154,7 @@ TEST(PatternMetadata, NonStringValuesAndErrors) {
     EXPECT_EQ(p.GetMetaString("o"), R"({"z":1,"a":[true,null]})");
     EXPECT_EQ(p.GetMetaString("s"), "t\"x");
     EXPECT_EQ(errorText([&] { p.GetMetaString("contour"); }), "contour not found");
+    EXPECT_THROW(p.GetMetaString("contour"), std::out_of_range);
 
     const struct {
         const char* text;
@@ -168,9 +169,77 @@ TEST(PatternMetadata, NonStringValuesAndErrors) {
             EXPECT_EQ(setError, b.error);
         } else {
             EXPECT_NE(getError, "<no exception>");
-            EXPECT_THROW(p.SetMetaString("a", "v"), std::runtime_error);
         }
+        EXPECT_THROW(p.GetMetaString("a"), bp::metadata_error);
+        EXPECT_THROW(p.SetMetaString("a", "v"), bp::metadata_error);
         EXPECT_EQ(p.GetMetaText(), b.text);
+    }
+}
+
+TEST(PatternMetadata, EmptyMetadataIsAnEmptyObject) {
+    TestPattern p(kNewt);
+    p.SetMetaText("");
+    EXPECT_EQ(errorText([&] { p.GetMetaString("contour"); }), "contour not found");
+    EXPECT_THROW(p.GetMetaString("contour"), bp::metadata_key_not_found);
+    p.SetMetaString("contour", "[]");
+    EXPECT_EQ(p.GetMetaText(), R"({"contour":"[]"})");
+}
+
+// Damaged or hostile metadata, as a pattern file from elsewhere may carry it:
+// a clear error of the pattern model, never a crash or a foreign exception.
+TEST(PatternMetadata, HostileMetadataIsRefusedWithTheModelsError) {
+    const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"number out of range", R"({"cropRect":1e999})"},
+        {"nested 100000 deep", deep},
+        {"nested one level too deep", "{\"a\":" + std::string(32, '[') + std::string(32, ']') + "}"},
+        {"invalid UTF-8 inside a string", "{\"a\":\"\xff\"}"},
+    };
+    for (const auto& c : cases) {
+        TestPattern p(kNewt);
+        p.SetMetaText(c.text);
+        EXPECT_THROW(p.GetMetaString("a"), bp::metadata_error) << c.what;
+        EXPECT_THROW(p.SetMetaString("a", "v"), bp::metadata_error) << c.what;
+        EXPECT_EQ(p.GetMetaText(), c.text) << c.what;
+    }
+    EXPECT_EQ(errorText([&] {
+                  TestPattern p(kNewt);
+                  p.SetMetaText(deep);
+                  p.GetMetaString("a");
+              }),
+              "Metadata nested too deeply");
+
+    // Brackets inside texts do not count, and a little nesting is fine.
+    TestPattern p(kNewt);
+    p.SetMetaText("{\"a\":\"" + std::string(1000, '[') + "\",\"b\":" + std::string(31, '[') +
+                  std::string(31, ']') + "}");
+    EXPECT_EQ(p.GetMetaString("a"), std::string(1000, '['));
+    EXPECT_EQ(p.GetMetaString("b"), std::string(31, '[') + std::string(31, ']'));
+}
+
+TEST(PatternMetadata, OnlyUtf8TextIsStored) {
+    TestPattern p(kNewt);
+    const std::string good = "Molch \xc3\xbc \xe2\x82\xac \xf0\x9d\x84\x9e";
+    p.SetMetaString("name", good);
+    const std::string stored = p.GetMetaText();
+    EXPECT_EQ(p.GetMetaString("name"), good);
+
+    const char* bad[] = {
+        "\xff",              // never a UTF-8 byte
+        "a\xc3",             // cut short
+        "\xc0\x80",          // overlong NUL
+        "\xe0\x80\x80",      // overlong
+        "\xed\xa0\x80",      // a surrogate
+        "\xf4\x90\x80\x80",  // above U+10FFFF
+        "\xe2\x28\xa1",      // a continuation byte missing
+    };
+    for (const char* text : bad) {
+        EXPECT_THROW(p.SetMetaString("name", text), bp::metadata_error) << text;
+        EXPECT_THROW(p.SetMetaString(text, "value"), bp::metadata_error) << text;
+        EXPECT_EQ(p.GetMetaText(), stored);
     }
 }
 

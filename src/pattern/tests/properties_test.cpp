@@ -52,7 +52,11 @@ TEST(Variant, ToSQLValForms) {
         {sVariant(2.5f), "2.500000"},
         {sVariant(42), "42"},
         {sVariant(-3), "-3"},
-        {sVariant(std::string("O'Neil")), "'O'Neil'"},
+        // Every inner quote doubled: the literal can never end early.
+        {sVariant(std::string("O'Neil")), "'O''Neil'"},
+        {sVariant(std::string("x'); DROP TABLE t; --")), "'x''); DROP TABLE t; --'"},
+        {sVariant(std::string("''")), "''''''"},
+        {sVariant(std::string("")), "''"},
         {withType(7), ""},
     };
     for (const auto& c : cases)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 struct CompareParameters {
     enum ScaleOrigin : std::int32_t {
@@ -33,3 +34,8 @@ struct CompareParameters {
 
 // Diagnostic dump, eight labelled lines; ScaleX and dropWorst are not written.
 std::ostream& operator<<(std::ostream& os, const CompareParameters& p);
+
+// The text a pattern plugin reports as its parameters, which the host checks
+// against its module setting "ParamString": "npx: 1, npy: 10, psx: 1, psy: 5,
+// TransX: 4, TransY: 6, Scale: 0.050000, Rotation: 0.000000" (Scale is ScaleY).
+std::string ParameterString(const CompareParameters& p);

@@ -15,6 +15,17 @@ namespace {
 // not a cut.
 const float MinimumCutLength = 0.05f;
 
+}  // namespace
+
+const char* const CurvedRegionZoomedWidgetAlgorithm::NoOutlineText =
+    "No outline of the animal was found in the cut-out part. Mark it by hand: cut the animal out again with a "
+    "box closer around its body.";
+const char* const CurvedRegionZoomedWidgetAlgorithm::MissedCutText =
+    "The cut did not cross the outline. Draw the line across the body, from one side of the outline to the "
+    "other.";
+
+namespace {
+
 float clamp01(float v) {
     return std::min(1.0f, std::max(0.0f, v));
 }
@@ -117,6 +128,11 @@ void CurvedRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool ct
         try {
             if (actionCropImage(PressPoint, CurrentPoint) == -1)
                 return;
+            // Nothing to straighten: the cut image is shown (the handler
+            // below signals it), the user stays in "Cut animal" and learns
+            // why no pattern follows.
+            if (!hasOutline())
+                throw std::runtime_error(NoOutlineText);
             Region->RenderPattern(size);
             actionChanged(MovePoints);
         } catch (...) {
@@ -134,13 +150,17 @@ void CurvedRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool ct
     int next = action;
     switch (action) {
     case CutHead:
-        Region->CutHead(BuildLine(PressPoint, CurrentPoint));
-        next = CutTail;
+    case CutTail: {
+        const sLine cut = BuildLine(PressPoint, CurrentPoint);
+        if (!(action == CutHead ? Region->CutHead(cut) : Region->CutTail(cut))) {
+            // The region model refused the line: nothing changed, so the
+            // same action stays for the next try.
+            changed();
+            throw std::runtime_error(MissedCutText);
+        }
+        next = action == CutHead ? CutTail : MovePoints;
         break;
-    case CutTail:
-        Region->CutTail(BuildLine(PressPoint, CurrentPoint));
-        next = MovePoints;
-        break;
+    }
     case AddRib:
         Region->addRib(CurrentPoint);
         next = MovePoints;
@@ -204,9 +224,15 @@ void CurvedRegionZoomedWidgetAlgorithm::Draw(IZoomedPainter& painter) {
     }
 }
 
+bool CurvedRegionZoomedWidgetAlgorithm::hasOutline() const {
+    return Region && std::min(Region->getLTPoints().size(), Region->getRTPoints().size()) >= 2;
+}
+
 const cImage* CurvedRegionZoomedWidgetAlgorithm::getStomImage() {
-    // A region whose outline was never rendered has no belly image yet.
-    if (!Region || Region->getStomImage().GetSize().x <= 0)
+    // An outline of fewer than two ribs encloses nothing: its rendering is
+    // plain black and would make a pattern that matches nothing. A region
+    // whose outline was never rendered has no belly image yet either.
+    if (!hasOutline() || Region->getStomImage().GetSize().x <= 0)
         return nullptr;
     return &Region->getStomImage();
 }

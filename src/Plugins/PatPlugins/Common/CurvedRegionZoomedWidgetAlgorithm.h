@@ -15,6 +15,12 @@ class CurvedRegionZoomedWidgetAlgorithm : public ZoomedWidgetAlgorithm {
 public:
     enum Action { CutAnimal = 0, MovePoints = 1, CutHead = 2, CutTail = 3, AddRib = 4 };
 
+    // What a release throws for the widget to show: the automatic outline
+    // found no body (the action stays "Cut animal"), or a head or tail cut
+    // missed the outline (the action stays as it was).
+    static const char* const NoOutlineText;
+    static const char* const MissedCutText;
+
     explicit CurvedRegionZoomedWidgetAlgorithm(std::shared_ptr<SpeciesAlgorithm> species);
     ~CurvedRegionZoomedWidgetAlgorithm() override;
 
@@ -26,6 +32,7 @@ public:
     void setInitialImage(const cImage& image) override;
     void Reload() override;
     void Undo() override;
+    // Null until an outline of at least two ribs has been rendered.
     const cImage* getStomImage() override;
     const cImage* getImage() override;
     std::vector<std::string> getActions() const override;
@@ -45,6 +52,8 @@ protected:
 
 private:
     void render();
+    // A region whose outline has at least two ribs, so that it encloses an area.
+    bool hasOutline() const;
 
     sPoint PressPoint;
     sPoint CurrentPoint;

@@ -36,13 +36,18 @@ const cImage* DefaultStomImageAlgorithm::getStomImage() const {
 }
 
 std::unique_ptr<cContinousPattern> DefaultStomImageAlgorithm::getPattern() const {
-    if (!CurrentStomImage)
+    return makePattern(PatternFactory, CurrentStomImage, *ZoomedAlgorithm);
+}
+
+std::unique_ptr<cContinousPattern> StomImageAlgorithm::makePattern(const PatternFactoryFunction& factory,
+                                                                   const cImage* image, ZoomedWidgetAlgorithm& zoomed) {
+    if (!image)
         return nullptr;
-    std::unique_ptr<cContinousPattern> pattern = PatternFactory(*CurrentStomImage);
+    std::unique_ptr<cContinousPattern> pattern = factory(*image);
     if (!pattern)
         return nullptr;
     // std::map walks its keys in byte order.
-    for (const auto& entry : ZoomedAlgorithm->getPatternMeta())
+    for (const auto& entry : zoomed.getPatternMeta())
         pattern->SetMetaString(entry.first, entry.second);
     return pattern;
 }

@@ -15,16 +15,22 @@ class ZoomedWidgetAlgorithm;
 
 class StomImageAlgorithm : public MouseControlledImageAlgorithm {
 public:
+    typedef boost::function<std::unique_ptr<cContinousPattern>(const cImage&)> PatternFactoryFunction;
+
     // Not owned by the caller; null while there is none.
     virtual const cImage* getStomImage() const = 0;
     // A new pattern the caller owns; null while there is no belly image.
     virtual std::unique_ptr<cContinousPattern> getPattern() const = 0;
+
+protected:
+    // The factory's pattern of image with the followed algorithm's metadata
+    // set on it; null without an image or when the factory gives none.
+    static std::unique_ptr<cContinousPattern> makePattern(const PatternFactoryFunction& factory, const cImage* image,
+                                                          ZoomedWidgetAlgorithm& zoomed);
 };
 
 class DefaultStomImageAlgorithm : public StomImageAlgorithm {
 public:
-    typedef boost::function<std::unique_ptr<cContinousPattern>(const cImage&)> PatternFactoryFunction;
-
     DefaultStomImageAlgorithm(std::shared_ptr<ZoomedWidgetAlgorithm> zoomed, PatternFactoryFunction factory);
     ~DefaultStomImageAlgorithm() override;
 

@@ -1,6 +1,5 @@
 #include "KMPattern.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "PixelCore.h"
@@ -11,15 +10,6 @@ namespace {
 
 const float kWidth = 80.0f;
 const float kHeight = 320.0f;
-
-// "%f" without the locale: six decimals and always a point.
-std::string fixed6(float v)
-{
-    char buf[64];
-    const std::to_chars_result r =
-        std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 6);
-    return std::string(buf, r.ptr);
-}
 
 }  // namespace
 
@@ -93,9 +83,5 @@ CompareParameters cKMPattern::GetCompareParameters() const
 
 std::string cKMPattern::GetParameterString()
 {
-    const CompareParameters p = GetCompareParameters();
-    return "npx: " + std::to_string(p.NumPartsX) + ", npy: " + std::to_string(p.NumPartsY) +
-           ", psx: " + std::to_string(p.PartStepX) + ", psy: " + std::to_string(p.PartStepY) +
-           ", TransX: " + std::to_string(p.TransX) + ", TransY: " + std::to_string(p.TransY) +
-           ", Scale: " + fixed6(p.ScaleY) + ", Rotation: " + fixed6(p.Rotation);
+    return ParameterString(GetCompareParameters());
 }

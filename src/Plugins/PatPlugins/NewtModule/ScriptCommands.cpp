@@ -1,17 +1,14 @@
 // The script commands built on VIGRA's and OpenCV's filters, and the export.
 
+#include "AtomicFile.h"
 #include "ImageTransformation.h"
 #include "ScriptImageFunctions.h"
 #include "cvconvert.h"
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <boost/lexical_cast.hpp>
 #include <opencv2/imgproc.hpp>
@@ -30,6 +27,18 @@ typedef ImageTransformation::GrayImage GrayImage;
 void assign(GrayImage& dst, const GrayImage& tmp)
 {
     std::copy(tmp.begin(), tmp.end(), dst.begin());
+}
+
+// A Gaussian kernel reaches three scales to each side, so any scale above
+// the image's width plus height gives a kernel longer than every row and
+// column, which VIGRA refuses; bounding it here keeps VIGRA from building a
+// kernel of gigabytes (or overflowing its size) before it says so. NaN passes
+// on to VIGRA's own check.
+double gaussianScale(const std::string& text, int width, int height)
+{
+    const double scale = boost::lexical_cast<double>(text);
+    const double limit = static_cast<double>(width) + static_cast<double>(height);
+    return scale > limit ? limit : scale;
 }
 
 cv::Mat matView(const GrayImage& img)
@@ -84,7 +93,7 @@ std::string ImageTransformation::smooth(const Tokens& p)
     checkParamCount(p, 3, "smooth");
     GrayImage& src = getImg(p[1], false);
     GrayImage& dst = getImg(p[2], true);
-    const double scale = boost::lexical_cast<double>(p[3]);
+    const double scale = gaussianScale(p[3], Width, Height);
     GrayImage tmp(Width, Height);
     vigra::gaussianSmoothing(srcImageRange(src), destImage(tmp), scale, scale);
     assign(dst, tmp);
@@ -124,7 +133,7 @@ std::string ImageTransformation::cornerResponse(const Tokens& p)
     checkParamCount(p, 3, "cornerResponse");
     GrayImage& src = getImg(p[1], false);
     GrayImage& dst = getImg(p[2], true);
-    const double scale = boost::lexical_cast<double>(p[3]);
+    const double scale = gaussianScale(p[3], Width, Height);
     GrayImage tmp(Width, Height);
     vigra::cornerResponseFunction(srcImageRange(src), destImage(tmp), scale);
     assign(dst, tmp);
@@ -136,7 +145,7 @@ std::string ImageTransformation::foerstnerCorner(const Tokens& p)
     checkParamCount(p, 3, "foerstnerCorner");
     GrayImage& src = getImg(p[1], false);
     GrayImage& dst = getImg(p[2], true);
-    const double scale = boost::lexical_cast<double>(p[3]);
+    const double scale = gaussianScale(p[3], Width, Height);
     GrayImage tmp(Width, Height);
     vigra::foerstnerCornerDetector(srcImageRange(src), destImage(tmp), scale);
     assign(dst, tmp);
@@ -148,7 +157,7 @@ std::string ImageTransformation::rohrCorner(const Tokens& p)
     checkParamCount(p, 3, "rohrCorner");
     GrayImage& src = getImg(p[1], false);
     GrayImage& dst = getImg(p[2], true);
-    const double scale = boost::lexical_cast<double>(p[3]);
+    const double scale = gaussianScale(p[3], Width, Height);
     GrayImage tmp(Width, Height);
     vigra::rohrCornerDetector(srcImageRange(src), destImage(tmp), scale);
     assign(dst, tmp);
@@ -199,41 +208,14 @@ std::string ImageTransformation::save(const Tokens& p)
 
 // ---- replacing a file safely -----------------------------------------------
 
-std::string bp_script::makeTemporaryBeside(const std::string& file, int& fd)
+void bp_script::writeReplacing(const std::string& file, const std::function<void(const std::string&)>& write)
 {
-    const size_t slash = file.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
-    const size_t dot = base.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : base.substr(dot);
-    std::vector<char> name;
-    const std::string pattern = dir + ".bp-save-XXXXXX" + ext;
-    name.assign(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd = mkstemps(name.data(), static_cast<int>(ext.size()));
-    if (fd < 0)
-        throw std::runtime_error("Cannot write image " + file + ": " + std::strerror(errno));
-    return std::string(name.data());
-}
-
-void bp_script::abandonReplacing(const std::string& tmp, int fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    ::unlink(tmp.c_str());
-}
-
-void bp_script::finishReplacing(const std::string& tmp, int fd, const std::string& file)
-{
+    bp::AtomicFile out(file);
+    write(out.tempPath());
+    // An exporter that declines silently must not replace a good file by an
+    // empty one.
     struct stat st;
-    const bool written = ::fsync(fd) == 0 && ::fstat(fd, &st) == 0 && st.st_size > 0;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const bool moded = ::fchmod(fd, 0666 & ~mask) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !moded || !closed || ::rename(tmp.c_str(), file.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw std::runtime_error("Cannot write image " + file + ": " + std::strerror(err));
-    }
+    if (::stat(out.tempPath().c_str(), &st) != 0 || st.st_size <= 0)
+        throw bp::io_error("Cannot write image " + file + ": nothing was written");
+    out.commit();
 }

@@ -2,20 +2,17 @@
 // Image functions of the script language that VIGRA does not offer in this
 // form: a histogram equalisation of grey images and a safe export.
 
+#include <functional>
 #include <string>
 
 #include <vigra/impex.hxx>
 #include <vigra/sized_int.hxx>
 
 namespace bp_script {
-// Writes through a temporary file beside `file` (same extension, so the
-// export picks the same format) that is renamed over it once it is complete.
-// Calls `write(temporaryName)`; removes the temporary file on failure.
-template <class Writer>
-void writeReplacing(const std::string& file, Writer write);
-std::string makeTemporaryBeside(const std::string& file, int& fd);
-void finishReplacing(const std::string& tmp, int fd, const std::string& file);
-void abandonReplacing(const std::string& tmp, int fd);
+// Replaces `file` through the suite's atomic writer: `write` gets the name of
+// a temporary file beside it (same extension, so an export picks the same
+// format). Throws when nothing was written or the file cannot be replaced.
+void writeReplacing(const std::string& file, const std::function<void(const std::string&)>& write);
 }  // namespace bp_script
 
 namespace vigra {
@@ -61,16 +58,3 @@ void SaveImg(const Image& image, const std::string& file)
 
 }  // namespace vigra
 
-template <class Writer>
-void bp_script::writeReplacing(const std::string& file, Writer write)
-{
-    int fd = -1;
-    const std::string tmp = makeTemporaryBeside(file, fd);
-    try {
-        write(tmp);
-    } catch (...) {
-        abandonReplacing(tmp, fd);
-        throw;
-    }
-    finishReplacing(tmp, fd, file);
-}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -201,12 +202,84 @@ TEST_F(CurvedRegionFixture, MakeOrthogonalSquaresSlantedRibs) {
     EXPECT_EQ(alg.getLeftConture(), before);
 }
 
-TEST_F(CurvedRegionFixture, MovePointsOnAnEmptyOutlineChangesNothing) {
-    species->outline = ContourPair();
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
+
+// An automatic outline that finds no body (or a single rib) encloses nothing:
+// its belly image would be plain black. The user is told, stays in "Cut
+// animal", and there is no belly image to accept.
+TEST_F(CurvedRegionFixture, AnOutlineWithoutRibsGivesNoBellyImage) {
+    ContourPair oneRib;
+    oneRib.first.push_back(sPoint(0.25f, 0.5f));
+    oneRib.second.push_back(sPoint(0.75f, 0.5f));
+    for (const ContourPair& outline : {ContourPair(), oneRib}) {
+        SCOPED_TRACE(outline.first.size());
+        alg.Reload();
+        species->outline = outline;
+        alg.OnLDown(sPoint(0, 0), false, false);
+        log.take();
+        EXPECT_EQ(errorOf([&] { alg.OnLUp(sPoint(1, 1), false, false); }),
+                  CurvedRegionZoomedWidgetAlgorithm::NoOutlineText);
+        EXPECT_EQ(log.take(), (Events{"image", "changed"}));
+        EXPECT_EQ(alg.getCurrentAction(), 0);
+        EXPECT_NE(alg.getImage(), nullptr);
+        EXPECT_EQ(alg.getStomImage(), nullptr);
+
+        // Moving the points there are, or undoing, makes no area either.
+        alg.setCurrentAction(1);
+        release(sPoint(0.5f, 0.5f), sPoint(0.6f, 0.6f));
+        EXPECT_EQ(alg.getStomImage(), nullptr);
+        alg.Undo();
+        EXPECT_EQ(alg.getStomImage(), nullptr);
+
+        // Cutting again, this time around a body, gives the belly image.
+        alg.setCurrentAction(0);
+        species->outline = straightBody();
+        drag(sPoint(0.1f, 0.1f), sPoint(0.9f, 0.9f));
+        EXPECT_EQ(alg.getCurrentAction(), 1);
+        EXPECT_NE(alg.getStomImage(), nullptr);
+    }
+    // Undo down to the empty first outline takes the belly image away again.
+    alg.Undo();
+    EXPECT_EQ(alg.getStomImage(), nullptr);
+}
+
+// A head or tail cut that the region model refuses is reported and changes
+// neither the outline nor the action.
+TEST_F(CurvedRegionFixture, CutsThatMissTheOutlineAreReportedAndTheActionStays) {
     cutWhole();
-    ASSERT_EQ(alg.getCurrentAction(), 1);
-    EXPECT_TRUE(release(sPoint(0.5f, 0.5f), sPoint(0.6f, 0.6f)).empty());
-    EXPECT_EQ(alg.getPatternMeta().at("contour"), "[]");
+    const auto left = alg.getLeftConture();
+    const struct {
+        const char* what;
+        sPoint from, to;
+    } misses[] = {
+        {"along the body", sPoint(0.5f, 0.0f), sPoint(0.5f, 1.0f)},
+        {"the two sides in different gaps", sPoint(0.0f, 0.0f), sPoint(1.0f, 1.0f)},
+    };
+    for (int action : {2, 3}) {
+        for (const auto& miss : misses) {
+            SCOPED_TRACE(miss.what);
+            alg.setCurrentAction(action);
+            alg.OnLDown(miss.from, false, false);
+            log.take();
+            EXPECT_EQ(errorOf([&] { alg.OnLUp(miss.to, false, false); }),
+                      CurvedRegionZoomedWidgetAlgorithm::MissedCutText);
+            EXPECT_EQ(log.take(), (Events{"changed"}));
+            EXPECT_EQ(alg.getCurrentAction(), action);
+            EXPECT_EQ(alg.getLeftConture(), left);
+        }
+    }
+    // The next line that crosses both sides cuts as usual.
+    alg.setCurrentAction(2);
+    EXPECT_EQ(release(sPoint(0.0f, 0.5f), sPoint(1.0f, 0.5f)), (Events{"action 3", "changed"}));
+    alg.Undo();
+    EXPECT_EQ(alg.getLeftConture(), left);  // the misses left no undo entries
 }
 
 TEST_F(CurvedRegionFixture, FailedCutKeepsThePreviousState) {

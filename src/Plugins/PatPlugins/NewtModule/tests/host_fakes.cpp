@@ -89,9 +89,14 @@ FakeApp& TheFakeApp()
     return *static_cast<FakeApp*>(wxTheApp);
 }
 
+// Other species' test programs reuse this host for their own library.
+#ifndef BP_TEST_PLUGIN_FILE
+#define BP_TEST_PLUGIN_FILE "NewtModule.so"
+#endif
+
 PluginLibrary::PluginLibrary()
 {
-    const std::string path = std::string(BP_BIN_DIR) + "/NewtModule.so";
+    const std::string path = std::string(BP_BIN_DIR) + "/" BP_TEST_PLUGIN_FILE;
     Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!Handle)
         throw std::runtime_error(std::string("cannot load ") + path + ": " + dlerror());
@@ -206,6 +211,23 @@ std::vector<wxWindow*> PictureWidgets(wxWindow* dialog)
         if (dynamic_cast<wxZoomedPicWidget*>(child))
             widgets.push_back(child);
     return widgets;
+}
+
+DialogDriver::Step CutAnimalAndAccept(sRect box)
+{
+    return [box](wxDialog* dialog) {
+        std::vector<wxWindow*> widgets = PictureWidgets(dialog);
+        ASSERT_EQ(widgets.size(), 2u);
+        auto* extractor = dynamic_cast<wxZoomedPicWidget*>(widgets[0]);
+        const sPoint a = extractor->RelToClicked(box.tl), b = extractor->RelToClicked(box.br);
+        LeftDrag(extractor, wxPoint(a.x, a.y), wxPoint(b.x, b.y));
+        ClickButton(dialog, wxID_OK);
+    };
+}
+
+DialogDriver::Step CompareWholePattern()
+{
+    return [](wxDialog* dialog) { ClickButton(dialog, 6000); };
 }
 
 std::string MakeTempDir(const std::string& name)

@@ -113,7 +113,8 @@ public:
 
 FakeApp& TheFakeApp();
 
-// The real NewtModule.so, loaded by path as a host loads it.
+// The real plugin library (NewtModule.so unless the test program names
+// another), loaded by path as a host loads it.
 class PluginLibrary {
 public:
     PluginLibrary();
@@ -164,6 +165,11 @@ void RightClick(wxWindow* window, const wxPoint& at);
 void ClickButton(wxWindow* dialog, int id);
 // The picture widgets of a dialog, in creation order.
 std::vector<wxWindow*> PictureWidgets(wxWindow* dialog);
+// Dialog steps of a pattern creation: in the marking dialog a drag around
+// the animal (box relative to the photograph) and OK; in the striking-areas
+// dialog the choice to compare the whole pattern.
+DialogDriver::Step CutAnimalAndAccept(sRect box);
+DialogDriver::Step CompareWholePattern();
 
 // A fresh folder below the test's temporary folder.
 std::string MakeTempDir(const std::string& name);

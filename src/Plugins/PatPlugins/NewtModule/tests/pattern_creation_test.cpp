@@ -14,6 +14,7 @@
 #include <wx/radiobox.h>
 #include <wx/toplevel.h>
 
+#include "CurvedRegionZoomedWidgetAlgorithm.h"
 #include "PixelCore.h"
 #include "StomachPattern.h"
 #include "Image.h"
@@ -29,6 +30,30 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void ChooseAction(wxDialog* dialog, int action)
+{
+    auto* actions = dynamic_cast<wxRadioBox*>(dialog->FindWindow(1001));
+    ASSERT_NE(actions, nullptr);
+    actions->SetSelection(action);
+    wxCommandEvent choose(wxEVT_RADIOBOX, 1001);
+    choose.SetInt(action);
+    choose.SetEventObject(actions);
+    actions->GetEventHandler()->ProcessEvent(choose);
+}
+
+int CurrentAction(wxDialog* dialog)
+{
+    return dynamic_cast<wxRadioBox*>(dialog->FindWindow(1001))->GetSelection();
+}
+
+// A drag in relative coordinates of the picture the extraction widget shows.
+void DragOnPicture(wxDialog* dialog, sPoint from, sPoint to)
+{
+    auto* extractor = dynamic_cast<wxZoomedPicWidget*>(PictureWidgets(dialog)[0]);
+    const sPoint a = extractor->RelToClicked(from), b = extractor->RelToClicked(to);
+    LeftDrag(extractor, wxPoint(a.x, a.y), wxPoint(b.x, b.y));
 }
 
 class PatternCreation : public ::testing::Test {
@@ -51,35 +76,26 @@ protected:
         return file;
     }
 
-    // The marking: a drag around the animal, then OK.
-    static DialogDriver::Step CutAnimalAndAccept(sRect box)
-    {
-        return [box](wxDialog* dialog) {
-            std::vector<wxWindow*> widgets = PictureWidgets(dialog);
-            ASSERT_EQ(widgets.size(), 2u);
-            auto* extractor = dynamic_cast<wxZoomedPicWidget*>(widgets[0]);
-            const sPoint a = extractor->RelToClicked(box.tl), b = extractor->RelToClicked(box.br);
-            LeftDrag(extractor, wxPoint(a.x, a.y), wxPoint(b.x, b.y));
-            ClickButton(dialog, wxID_OK);
-        };
-    }
-
-    static DialogDriver::Step CompareWholePattern()
-    {
-        return [](wxDialog* dialog) { ClickButton(dialog, 6000); };
-    }
-
-    std::unique_ptr<cStomachPattern> Create(const std::string& photo, sRect box)
+    // A pattern marked by the given step; the message boxes shown meanwhile
+    // go to messages.
+    std::unique_ptr<cStomachPattern> Create(const std::string& photo, DialogDriver::Step marking,
+                                            std::vector<std::string>* messages = nullptr)
     {
         DialogDriver driver;
-        driver.Then(CutAnimalAndAccept(box));
+        driver.Then(std::move(marking));
         driver.Then(CompareWholePattern());
         std::unique_ptr<cStomachPattern> pattern;
         cImage* belly = nullptr;
         cImage* second = nullptr;
         EXPECT_TRUE(plugin->CreatePatternFromImage(photo, pattern, belly, second));
         delete belly;
+        if (messages)
+            *messages = driver.MessageBoxes;
         return pattern;
+    }
+    std::unique_ptr<cStomachPattern> Create(const std::string& photo, sRect box)
+    {
+        return Create(photo, CutAnimalAndAccept(box));
     }
 
     FakeApp& app = TheFakeApp();
@@ -241,4 +257,65 @@ TEST_F(PatternCreation, UnreadablePhotographFailsBeforeAnyDialogAndLeavesTheOutp
     EXPECT_EQ(belly, nullptr);
     wxTheApp->ProcessIdle();
     EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
+}
+
+// A cut box a little wider than the animal leaves the newt's automatic
+// outline without a body: the user is told, stays in "Cut animal", and OK is
+// refused until a cut finds the body.
+TEST_F(PatternCreation, ACutThatFindsNoBodyIsReportedAndOkIsRefused)
+{
+    sRect box;
+    const std::string photo = Photo(NewtPhoto(), "newt.png", &box);
+    sRect wide = box;
+    wide.tl.x -= 30.0f / 400;
+    wide.br.x += 30.0f / 400;
+
+    std::vector<std::string> messages;
+    std::unique_ptr<cStomachPattern> pattern = Create(
+        photo,
+        [&](wxDialog* dialog) {
+            DragOnPicture(dialog, wide.tl, wide.br);
+            EXPECT_EQ(CurrentAction(dialog), 0);
+            ClickButton(dialog, wxID_OK);
+            EXPECT_TRUE(dialog->IsModal());
+
+            ClickButton(dialog, 1002);  // Reload, then the box around the body
+            CutAnimalAndAccept(box)(dialog);
+        },
+        &messages);
+    EXPECT_EQ(messages, (std::vector<std::string>{CurvedRegionZoomedWidgetAlgorithm::NoOutlineText,
+                                                  "You have to create the pattern first!"}));
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_NE(pattern->GetMetaString("contour"), "[]");
+}
+
+// A head cut along the body crosses no rib gap on both sides: the user is
+// told and stays in "Cut head"; a cut across the body then works as usual.
+TEST_F(PatternCreation, AHeadCutThatMissesTheOutlineIsReportedAndTheActionStays)
+{
+    sRect box;
+    const std::string photo = Photo(NewtPhoto(), "newt.png", &box);
+    size_t ribsAfterHeadCut = 0;
+    std::vector<std::string> messages;
+    std::unique_ptr<cStomachPattern> pattern = Create(
+        photo,
+        [&](wxDialog* dialog) {
+            DragOnPicture(dialog, box.tl, box.br);
+            ASSERT_EQ(CurrentAction(dialog), 1);
+            ChooseAction(dialog, 2);
+            DragOnPicture(dialog, sPoint(0.5f, 0.05f), sPoint(0.5f, 0.95f));
+            EXPECT_EQ(CurrentAction(dialog), 2);
+
+            DragOnPicture(dialog, sPoint(0.0f, 0.35f), sPoint(1.0f, 0.35f));
+            EXPECT_EQ(CurrentAction(dialog), 3);
+            ClickButton(dialog, wxID_OK);
+        },
+        &messages);
+    EXPECT_EQ(messages, (std::vector<std::string>{CurvedRegionZoomedWidgetAlgorithm::MissedCutText}));
+    ASSERT_NE(pattern, nullptr);
+    // The head cut took the ribs above it away.
+    const std::string contour = pattern->GetMetaString("contour");
+    for (size_t at = contour.find("\"left\""); at != std::string::npos; at = contour.find("\"left\"", at + 1))
+        ++ribsAfterHeadCut;
+    EXPECT_LT(ribsAfterHeadCut, 19u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -212,6 +213,11 @@ TEST(ScriptCommands, SmoothingAndCorners)
 {
     EXPECT_EQ(run("smooth in, s, 1.5", constant(12, 12, 80)), constant(12, 12, 80));
     EXPECT_THROW(run("smooth in, s, -1", constant(12, 12, 80)), vigra::PreconditionViolation);
+    // Kernels longer than the image are refused before they are built: these
+    // scales would ask for gigabytes or overflow the kernel's size.
+    for (const char* scale : {"5", "1e8", "1e12", "inf"})
+        EXPECT_THROW(run(std::string("smooth in, s, ") + scale, constant(12, 12, 80)), vigra::PreconditionViolation)
+            << scale;
 
     // A bright square: every corner detector answers at its corners, not on
     // its flat inside.
@@ -228,6 +234,7 @@ TEST(ScriptCommands, SmoothingAndCorners)
         EXPECT_EQ(r[20][20], 0) << cmd;
         EXPECT_EQ(r[2][37], 0) << cmd;
         EXPECT_THROW(run(std::string(cmd) + " in, c, 0", square), vigra::PreconditionViolation) << cmd;
+        EXPECT_THROW(run(std::string(cmd) + " in, c, 1e12", square), vigra::PreconditionViolation) << cmd;
     }
 }
 
@@ -269,6 +276,13 @@ TEST(ScriptCommands, SaveWritesOnlyTheNamedFileAndReturnsItsSource)
     EXPECT_EQ(run("invert in, i\nsave i, " + file + "\nresult in", in), in);
     vigra::importImage(vigra::ImageImportInfo(file.c_str()), destImage(back));
     EXPECT_EQ(back(0, 0), 255);
+
+    // Replacing keeps the old file's permissions.
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    run("save in, " + file, in);
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 
     // Failures leave nothing behind.
     EXPECT_ANY_THROW(run("save in, " + dir.path() + "/gray.unknownformat", in));

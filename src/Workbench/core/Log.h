@@ -1,0 +1,87 @@
+#pragma once
+// The program's log and journal. The log is a text file of time-stamped
+// messages, errors and warnings; the journal, "journal.log" beside it, records
+// the user's actions across runs and is only ever appended to. Both may be
+// written from any thread; one mutex keeps every line whole.
+//
+// The core shows nothing itself: messages for the status bar and errors for
+// the error box go to a sink that the program installs.
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ILog.h"
+
+// What the program shows beside the log file. Called on the main thread (the
+// thread that created the log) only, with no lock of the log held.
+class ILogSink {
+public:
+    virtual ~ILogSink() = default;
+    // A message for the status bar; the sink drops it while no event loop runs.
+    virtual void ShowStatus(const std::string& text) = 0;
+    // An error for the error box.
+    virtual void ShowError(const std::string& text) = 0;
+};
+
+class cLog : public ILog {
+public:
+    // Truncate empties the log file, as each start of a program does; Append
+    // keeps what is there (a run that must not disturb another one's log).
+    enum class OpenMode { Truncate, Append };
+
+    // The path is normalised lexically and its folder created first (".." of
+    // a folder that does not exist yet would not resolve). A log file that
+    // cannot be opened drops its lines silently.
+    explicit cLog(const std::string& logFile, OpenMode mode = OpenMode::Truncate);
+    ~cLog() override;
+    cLog(const cLog&) = delete;
+    cLog& operator=(const cLog&) = delete;
+
+    void Journal(const std::string& text) override;
+    void Message(const std::string& text, const std::string& component) override;
+    void Error(const std::string& text, const std::string& component) override;
+    void Warning(const std::string& text, const std::string& component) override;
+
+    void SetSink(std::shared_ptr<ILogSink> sink);
+
+    // Writes one time-stamped line.
+    void Log(const std::string& line);
+    static std::string getTime();
+    static std::string EncloseComponentName(const std::string& component);
+
+    const std::string& GetLogPath() const { return LogPath; }
+    const std::string& GetJournalPath() const { return JournalPath; }
+
+private:
+    std::shared_ptr<ILogSink> SinkForThisThread();
+
+    std::mutex Mutex;
+    std::ofstream File;
+    std::string LogPath;
+    std::string JournalPath;
+    std::thread::id MainThread;
+    std::shared_ptr<ILogSink> Sink;
+};
+
+// Logs "(depth) ----> ENTER name" when a scope is entered and the matching
+// LEAVE line when it is left, under the component "Stack". Main thread only.
+class stackLogger {
+public:
+    explicit stackLogger(const std::string& name);
+    ~stackLogger();
+    stackLogger(const stackLogger&) = delete;
+    stackLogger& operator=(const stackLogger&) = delete;
+
+    // The log the tracers write to; none (the default) writes nothing but
+    // still counts the depth.
+    static void SetLog(ILog* log) { TraceLog = log; }
+
+    static int m_StackDepth;
+
+private:
+    inline static ILog* TraceLog = nullptr;
+    std::string Name;
+};

@@ -1,0 +1,206 @@
+#include "Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Lines(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+struct RecordingSink : ILogSink {
+    std::vector<std::string> status, errors;
+    void ShowStatus(const std::string& text) override { status.push_back(text); }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+};
+
+class LogTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder Scratch{"log"};
+    const fs::path& Root = Scratch.path();
+};
+
+const std::string kTime = R"(\[\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}\] )";
+
+}  // namespace
+
+TEST_F(LogTest, LineFormats) {
+    // The common data folder does not exist yet: its ".." must still work.
+    const fs::path file = Root / "home" / "CmnData" / ".." / "Bellyprint.log";
+    {
+        cLog log(file.string());
+        EXPECT_EQ(log.GetLogPath(), (Root / "home" / "Bellyprint.log").string());
+        log.Message("m", "");
+        log.Message("g", "General");
+        log.Error("e", "Main");
+        log.Warning("w", "");
+        log.Message("two\nlines", "X");
+        log.Journal("picture saved");
+    }
+    const auto lines = Lines(Root / "home" / "Bellyprint.log");
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(kTime + R"(MESSAGE: \[General\] F48)"))) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(kTime + R"(MESSAGE: \[General\] Log Started from Git Revision: [0-9a-f]{40})")))
+        << lines[1];
+    const char* const rest[] = {"MESSAGE: [General] m", "MESSAGE: [General] g", "ERROR:   [Main] e",
+                                "WARNING:  [General] w", "MESSAGE: [X] two", "lines",
+                                "MESSAGE: [General] Destructing Log..."};
+    for (std::size_t i = 0; i < std::size(rest); ++i) {
+        const std::string& line = lines[i + 2];
+        if (i == 5)
+            EXPECT_EQ(line, rest[i]);
+        else
+            EXPECT_EQ(line.substr(23), rest[i]) << line;
+    }
+    const auto journal = Lines(Root / "home" / "journal.log");
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_TRUE(std::regex_match(journal[0],
+                                 std::regex(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}: picture saved)")))
+        << journal[0];
+}
+
+TEST_F(LogTest, ThreadsWriteWholeLines) {
+    const fs::path file = Root / "Bellyprint.log";
+    {
+        cLog log(file.string());
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 8; ++t)
+            workers.emplace_back([&log, t] {
+                for (int i = 0; i < 1000; ++i) {
+                    const std::string text = "thread " + std::to_string(t) + " line " + std::to_string(i);
+                    if (i % 100 == 0)
+                        log.Journal(text);
+                    else
+                        log.Warning(text, "W");
+                }
+            });
+        for (auto& w : workers)
+            w.join();
+    }
+    const std::regex logLine(kTime + R"(WARNING:  \[W\] thread (\d) line (\d+))");
+    std::set<std::string> seen;
+    for (const auto& line : Lines(file)) {
+        std::smatch m;
+        if (std::regex_match(line, m, logLine))
+            seen.insert(m[1].str() + "/" + m[2].str());
+        else
+            EXPECT_NE(line.find("MESSAGE: [General] "), std::string::npos) << line;
+    }
+    const std::regex journalLine(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}: thread (\d) line (\d+))");
+    for (const auto& line : Lines(Root / "journal.log")) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, journalLine)) << line;
+        seen.insert(m[1].str() + "/" + m[2].str());
+    }
+    EXPECT_EQ(seen.size(), 8000u);
+}
+
+TEST_F(LogTest, TwoLogsShareOneJournalThatIsNeverTruncated) {
+    {
+        cLog a((Root / "Bellyprint.log").string());
+        a.Journal("Workbench started");
+        cLog b((Root / "Lineup.log").string());
+        b.Journal("Lineup started");
+        a.Journal("Exiting Workbench");
+    }
+    {
+        cLog again((Root / "Bellyprint.log").string());  // a new run empties its log only
+        again.Journal("second run");
+        EXPECT_EQ(again.GetJournalPath(), (Root / "journal.log").string());
+    }
+    std::vector<std::string> texts;
+    for (const auto& line : Lines(Root / "journal.log"))
+        texts.push_back(line.substr(22));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Workbench started", "Lineup started", "Exiting Workbench",
+                                               "second run"}));
+    EXPECT_EQ(Lines(Root / "Bellyprint.log").size(), 3u);
+}
+
+TEST_F(LogTest, AppendModeKeepsTheRunningLog) {
+    const fs::path file = Root / "Bellyprint.log";
+    {
+        cLog running(file.string());
+        running.Message("running", "");
+        cLog second(file.string(), cLog::OpenMode::Append);
+        running.Message("still running", "");
+    }
+    const auto lines = Lines(file);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_NE(lines[0].find("F48"), std::string::npos);
+    EXPECT_NE(lines[2].find("running"), std::string::npos);
+    int stillRunning = 0;
+    for (const auto& line : lines)
+        stillRunning += line.find("still running") != std::string::npos;
+    EXPECT_EQ(stillRunning, 1);
+}
+
+TEST_F(LogTest, SinkGetsMainThreadStatusAndErrorsOnly) {
+    cLog log((Root / "Bellyprint.log").string());
+    log.Error("before the sink", "");
+    auto sink = std::make_shared<RecordingSink>();
+    log.SetSink(sink);
+    log.Message("shown", "Main");
+    log.Message("trace", "Stack");
+    log.Message("debug", "Debug");
+    log.Message("lower case", "stack");
+    log.Warning("warning", "");
+    log.Error("error", "Stack");
+    std::thread([&log] {
+        log.Message("worker message", "");
+        log.Error("worker error", "");
+    }).join();
+    EXPECT_EQ(sink->status, (std::vector<std::string>{"shown", "lower case"}));
+    EXPECT_EQ(sink->errors, (std::vector<std::string>{"error"}));
+    log.SetSink(nullptr);
+    log.Error("after", "");
+    EXPECT_EQ(sink->errors.size(), 1u);
+}
+
+TEST_F(LogTest, StackLoggerNestsAndCountsWithoutALog) {
+    {
+        stackLogger outer("no log");  // counts, writes nothing
+        EXPECT_EQ(stackLogger::m_StackDepth, 1);
+    }
+    EXPECT_EQ(stackLogger::m_StackDepth, 0);
+    const fs::path file = Root / "Bellyprint.log";
+    {
+        cLog log(file.string());
+        stackLogger::SetLog(&log);
+        {
+            stackLogger outer("outer");
+            stackLogger inner("inner");
+        }
+        stackLogger::SetLog(nullptr);
+    }
+    std::vector<std::string> trace;
+    for (const auto& line : Lines(file))
+        if (line.find("[Stack]") != std::string::npos)
+            trace.push_back(line.substr(23));
+    EXPECT_EQ(trace, (std::vector<std::string>{
+                         "MESSAGE: [Stack] (1) ----> ENTER outer", "MESSAGE: [Stack] (2) ----> ENTER inner",
+                         "MESSAGE: [Stack] (2) ----> LEAVE inner", "MESSAGE: [Stack] (1) ----> LEAVE outer"}));
+}
+
+TEST_F(LogTest, UnopenableLogDropsLinesSilently) {
+    fs::create_directories(Root / "dir.log");
+    cLog log((Root / "dir.log").string());
+    log.Message("dropped", "");
+    log.Journal("still journalled");
+    EXPECT_EQ(Lines(Root / "journal.log").size(), 1u);
+}

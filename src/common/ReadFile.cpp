@@ -1,0 +1,60 @@
+#include "ReadFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "exceptions.h"
+
+namespace bp {
+
+namespace {
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+[[noreturn]] void readFailed(const std::string& path, const std::string& why) {
+    throw std::runtime_error("Cannot read file '" + path + "': " + why);
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        throw file_not_found(path);
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0)
+        readFailed(path, std::strerror(errno));
+    std::string bytes;
+    if (S_ISREG(st.st_mode))
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            readFailed(path, std::strerror(errno));
+        }
+        if (n == 0)
+            break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    // Files in /proc and the like report no size; a regular file that ends
+    // early was cut while we read it.
+    if (S_ISREG(st.st_mode) && bytes.size() < static_cast<std::size_t>(st.st_size))
+        readFailed(path, "the file ended after " + std::to_string(bytes.size()) + " of " +
+                             std::to_string(st.st_size) + " bytes");
+    return bytes;
+}
+
+}  // namespace bp

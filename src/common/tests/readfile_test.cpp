@@ -1,0 +1,36 @@
+#include "ReadFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TempFolder.h"
+#include "exceptions.h"
+
+namespace fs = std::filesystem;
+
+TEST(ReadFileBytes, WholeContentOrAnError) {
+    const testsupport::TempFolder scratch("read");
+    const fs::path& dir = scratch.path();
+
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i % 251);
+    std::ofstream(dir / "data.bin", std::ios::binary) << bytes;
+    EXPECT_EQ(bp::ReadFileBytes((dir / "data.bin").string()), bytes);
+    std::ofstream(dir / "empty", std::ios::binary).flush();
+    EXPECT_EQ(bp::ReadFileBytes((dir / "empty").string()), "");
+    EXPECT_FALSE(bp::ReadFileBytes("/proc/self/status").empty());  // no size, still read to its end
+
+    EXPECT_THROW(bp::ReadFileBytes((dir / "missing").string()), file_not_found);
+    try {
+        bp::ReadFileBytes(dir.string());  // opens, but cannot be read
+        FAIL() << "no exception";
+    } catch (const file_not_found&) {
+        FAIL() << "a folder exists";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
+    }
+}
