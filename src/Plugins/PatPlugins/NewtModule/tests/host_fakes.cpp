@@ -89,14 +89,9 @@ FakeApp& TheFakeApp()
     return *static_cast<FakeApp*>(wxTheApp);
 }
 
-// Other species' test programs reuse this host for their own library.
-#ifndef BP_TEST_PLUGIN_FILE
-#define BP_TEST_PLUGIN_FILE "NewtModule.so"
-#endif
-
-PluginLibrary::PluginLibrary()
+PluginLibrary::PluginLibrary(const std::string& fileName)
 {
-    const std::string path = std::string(BP_BIN_DIR) + "/" BP_TEST_PLUGIN_FILE;
+    const std::string path = std::string(BP_BIN_DIR) + "/" + fileName;
     Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!Handle)
         throw std::runtime_error(std::string("cannot load ") + path + ": " + dlerror());

@@ -113,11 +113,16 @@ public:
 
 FakeApp& TheFakeApp();
 
-// The real plugin library (NewtModule.so unless the test program names
-// another), loaded by path as a host loads it.
+// Other species' test programs reuse this host for their own library.
+#ifndef BP_TEST_PLUGIN_FILE
+#define BP_TEST_PLUGIN_FILE "NewtModule.so"
+#endif
+
+// A real plugin library of the program folder (the test program's own unless
+// another is named), loaded by path as a host loads it.
 class PluginLibrary {
 public:
-    PluginLibrary();
+    explicit PluginLibrary(const std::string& fileName = BP_TEST_PLUGIN_FILE);
     ~PluginLibrary();
     void* Symbol(const char* name) const;
     // A new plugin object from the factory, ended by Shutdown when released.
