@@ -12,6 +12,7 @@
 #include "DatabaseHost.h"
 
 class IAnalysisPlugin;
+class cRanking;
 class IPlugin;
 class cDBConnector;
 class cImage;
@@ -34,6 +35,14 @@ public:
                                const std::string& fileName);
     // The pattern plugin, the connector, then the analysis plugins.
     std::vector<IPlugin*> GetLoadedPlugins() const;
+
+    // Ranks the pattern against every stored pattern on all cores behind a
+    // progress dialog; the first count pattern IDs, best first.
+    std::vector<PatternID> GetMostSimiliar(const cStomachPattern* pattern, unsigned count);
+    const std::vector<PatternID>& GetLastResult() const;
+    int GetNumComparisons() const;
+    // The database self check, its questions and its export.
+    void DoSelfCheck(const std::string& file);
 
     // Where the external table lies: the module's "Database/File", or the
     // global one for "USECOMMON", or (first start) the user's choice.
@@ -64,6 +73,7 @@ private:
     std::string ModuleSettingsName;
     std::unique_ptr<cStomachDB> StomachDB;
     std::vector<std::pair<IAnalysisPlugin*, std::shared_ptr<cPluginLibrary>>> AnalysisPlugins;
+    std::unique_ptr<cRanking> Ranking;
 };
 
 // True for a folder a database must not be put in: not writable, or inside

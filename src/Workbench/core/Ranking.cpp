@@ -15,16 +15,6 @@
 #include "StomachDB.h"
 #include "Translation.h"
 
-bool operator<(const PatternID& a, const PatternID& b) {
-    if (a.animalID != b.animalID)
-        return a.animalID < b.animalID;
-    return a.patternIndex < b.patternIndex;
-}
-
-bool operator==(const PatternID& a, const PatternID& b) {
-    return a.animalID == b.animalID && a.patternIndex == b.patternIndex;
-}
-
 bool RanksBefore(const ResultPair& a, const ResultPair& b) {
     const bool nanA = std::isnan(a.score), nanB = std::isnan(b.score);
     if (nanA != nanB)
@@ -213,6 +203,8 @@ std::vector<PatternID> cRanking::GetMostSimiliar(const cStomachPattern& pattern,
     CachedPatternSource cache(DB);
     IPatternSource& stored = source ? *source : cache;
 
+    // The new pattern is prepared once and compared with every stored one.
+    const std::unique_ptr<cPreparedQuery> query = Plugin.PrepareQuery(pattern);
     // One result vector per worker, merged after the join: no lock per pair.
     std::vector<std::vector<ResultPair>> perWorker(static_cast<std::size_t>(workers));
     auto job = [&](std::uint32_t id, int w) {
@@ -222,7 +214,7 @@ std::vector<PatternID> cRanking::GetMostSimiliar(const cStomachPattern& pattern,
             Log->Message("F199", "");
         auto& out = perWorker[static_cast<std::size_t>(w)];
         for (std::size_t k = 0; k < patterns.size(); ++k) {
-            const float score = Plugin.ComparePatterns(pattern, *patterns[k]);
+            const float score = query->Compare(*patterns[k]);
             if (std::isnan(score) && Log)
                 Log->Warning("The comparison with pattern " + std::to_string(k) + " of animal " +
                                  std::to_string(id) + " gave no number; it is ranked last.",

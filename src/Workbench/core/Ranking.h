@@ -12,17 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "PatternID.h"
+
 class ILog;
 class cPatPlugin;
 class cStomachDB;
 class cStomachPattern;
 
-struct PatternID {
-    std::uint32_t animalID;
-    std::int32_t patternIndex;
-};
-bool operator<(const PatternID& a, const PatternID& b);
-bool operator==(const PatternID& a, const PatternID& b);
 
 struct ResultPair {
     float score;

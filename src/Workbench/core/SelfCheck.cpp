@@ -17,7 +17,7 @@ std::string CheckResult::ExportText(const std::string& params,
     text += "Params:\t" + params + "\n\n";
     text += bp::TranslateText("Name\tPattern\tPositions\n");
     for (const auto& [id, positions] : Entries) {
-        text += name(id.animalID) + "\t" + std::to_string(id.patternIndex + 1) + "\t";
+        text += name(id.AnimalID) + "\t" + std::to_string(id.PatternIndex + 1) + "\t";
         for (int p : positions)
             text += std::to_string(p + 1) + "\t";
         text += "\n";
@@ -40,7 +40,7 @@ int ParseWholeNumber(const std::string& text) {
 std::vector<int> OwnPositions(std::uint32_t animalID, const std::vector<ResultPair>& ranking) {
     std::vector<int> positions;
     for (std::size_t k = 0; k < ranking.size(); ++k)
-        if (ranking[k].id.animalID == animalID)
+        if (ranking[k].id.AnimalID == animalID)
             positions.push_back(static_cast<int>(k));
     return positions;
 }
@@ -113,13 +113,14 @@ void cSelfCheck::Run(int maxCheckedID, int maxComparedID, const std::string& exp
         const auto& patterns = held.get();
         for (std::size_t k = 0; k < patterns.size(); ++k) {
             std::vector<ResultPair> ranking;
+            const std::unique_ptr<cPreparedQuery> query = Plugin.PrepareQuery(*patterns[k]);
             for (unsigned other : stored) {
                 if (other > maxID)
                     break;
                 const auto others = cache.Acquire(other);
                 for (std::size_t j = 0; j < others.size(); ++j)
                     ranking.push_back(
-                        {Plugin.ComparePatterns(*patterns[k], *others[j]), {other, static_cast<std::int32_t>(j)}});
+                        {query->Compare(*others[j]), {other, static_cast<std::int32_t>(j)}});
             }
             SortRanking(ranking);
             perWorker[static_cast<std::size_t>(w)][{id, static_cast<std::int32_t>(k)}] = OwnPositions(id, ranking);
