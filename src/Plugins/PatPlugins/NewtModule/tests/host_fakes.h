@@ -20,40 +20,7 @@
 #include "ISettings.h"
 #include "IWndMain.h"
 #include "PatPlugin.h"
-
-struct LogLine {
-    std::string kind;  // "journal", "message", "error", "warning"
-    std::string text;
-    std::string component;
-    bool operator==(const LogLine& o) const { return kind == o.kind && text == o.text && component == o.component; }
-};
-
-class FakeLog : public ILog {
-public:
-    void Journal(const std::string& text) override { Lines.push_back({"journal", text, ""}); }
-    void Message(const std::string& text, const std::string& c) override { Lines.push_back({"message", text, c}); }
-    void Error(const std::string& text, const std::string& c) override { Lines.push_back({"error", text, c}); }
-    void Warning(const std::string& text, const std::string& c) override { Lines.push_back({"warning", text, c}); }
-    std::vector<LogLine> Lines;
-};
-
-// Options of the module file "TestModule" and nothing else.
-class FakeSettings : public ISettings {
-public:
-    std::string GetOptionString(const std::string& file, const std::string& key) override;
-    int GetOptionInt(const std::string& file, const std::string& key) override;
-    std::string GetOptionString(const std::string& file, const std::string& key, const std::string& def) override;
-    int GetOptionInt(const std::string& file, const std::string& key, int def) override;
-    void SetOption(const std::string& file, const std::string& key, const std::string& value) override;
-    void SetOption(const std::string& file, const std::string& key, int value) override;
-    void LoadFile(const std::string&) override {}
-    void SetModuleSettingsFileName(const std::string&) override {}
-    std::string GetModuleSettingsFileName() const override { return "TestModule"; }
-    std::string GetGlobalSettingsFile() const override { return "Bellyprint"; }
-    void SaveAllSettings() override {}
-
-    std::map<std::string, std::string> Module;
-};
+#include "host_services_fakes.h"
 
 class FakeCompView : public ICompView {
 public:
@@ -175,6 +142,3 @@ std::vector<wxWindow*> PictureWidgets(wxWindow* dialog);
 // dialog the choice to compare the whole pattern.
 DialogDriver::Step CutAnimalAndAccept(sRect box);
 DialogDriver::Step CompareWholePattern();
-
-// A fresh folder below the test's temporary folder.
-std::string MakeTempDir(const std::string& name);
