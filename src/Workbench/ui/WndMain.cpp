@@ -8,6 +8,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include "CompView.h"
 #include "Globals.h"
 #include "PatPlugin.h"
 #include "PlaceholderView.h"
@@ -103,7 +104,7 @@ void cWndMain::StartUp()
 {
     const std::string name = g_PatPlugin ? g_PatPlugin->GetName() : std::string();
     SetTitle(_("Bellyprint [Module ") + FromUtf8(name) + "]");
-    AddView(new cPlaceholderView(this, "CompView", true));
+    AddView(new cCompView(this));
     AddView(new cPlaceholderView(this, "DBView", false));
     AddView(new cPlaceholderView(this, "SingleView", false));
     SetView("CompView");

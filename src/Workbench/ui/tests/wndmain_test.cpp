@@ -16,17 +16,9 @@
 #include "WndMain.h"
 #include "cView.h"
 #include "gui_test_support.h"
+#include "host_fakes.h"
 
 namespace {
-
-class RecordingLog : public ILog {
-public:
-    void Journal(const std::string& t) override { Lines.push_back("J " + t); }
-    void Message(const std::string& t, const std::string& c) override { Lines.push_back("M [" + c + "] " + t); }
-    void Error(const std::string& t, const std::string& c) override { Lines.push_back("E [" + c + "] " + t); }
-    void Warning(const std::string& t, const std::string& c) override { Lines.push_back("W [" + c + "] " + t); }
-    std::vector<std::string> Lines;
-};
 
 class TestApp : public IApp {
 public:
@@ -38,29 +30,6 @@ public:
 };
 
 TestApp* testApp() { return static_cast<TestApp*>(wxTheApp); }
-
-class NamedPlugin : public cPatPlugin {
-public:
-    std::string GetName() const override { return "NewtModule"; }
-    std::string GetVersion() const override { return "v1"; }
-    std::string GetDescription() const override { return ""; }
-    std::string GetFileName() const override { return "NewtModule.so"; }
-    void DisplayHelp() const override {}
-    void Shutdown() override {}
-    sPoint GetPatSize() override { return sPoint(1, 1); }
-    bool CreatePatternFromImage(const std::string&, std::unique_ptr<cStomachPattern>&, cImage*&,
-                                cImage*&) override { return false; }
-    std::unique_ptr<cStomachPattern> GetPattern() override { return nullptr; }
-    std::unique_ptr<cStomachPattern> GetPattern(const std::string&) override { return nullptr; }
-    std::unique_ptr<cStomachPattern> GetPattern(const cStomachPattern&) override { return nullptr; }
-    float ComparePatterns(const cStomachPattern&, const cStomachPattern&) const override { return 0; }
-    bool FreePattern(std::shared_ptr<cStomachPattern>) override { return true; }
-    std::string GetAnimalPrefix() const override { return "TST"; }
-    std::string getImageExtension() const override { return "jpg"; }
-    std::shared_ptr<StomImagePainter> getStomImagePainter() const override { return nullptr; }
-    void Startup() override {}
-    std::string GetParameterString() const override { return ""; }
-};
 
 std::string menuShape(wxMenu* menu)
 {
@@ -75,7 +44,7 @@ class WndMainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static NamedPlugin plugin;
+        static StubPatPlugin plugin;
         g_PatPlugin = &plugin;
         testApp()->Log.Lines.clear();
         Frame = new cWndMain("Bellyprint - KM");
