@@ -361,6 +361,8 @@ void cDBView::OnShowOrig(wxCommandEvent&)
 
 void cDBView::OnDeleteAnimal(wxCommandEvent&)
 {
+    if (!Browser.HasAnimal())
+        return;
     cStomachDB& db = Database();
     cDeleteBoxes boxes(this);
     if (!Browser.DeleteAnimal(db, ModuleDatabase().Connector, boxes, HostLog(), [this] { ClearShown(); }))
@@ -371,6 +373,8 @@ void cDBView::OnDeleteAnimal(wxCommandEvent&)
 
 void cDBView::OnDeletePattern(wxCommandEvent&)
 {
+    if (!Browser.HasAnimal())
+        return;
     cStomachDB& db = Database();
     cDeleteBoxes boxes(this);
     if (!Browser.DeletePattern(db, ModuleDatabase().Connector, boxes, HostLog(), [this] { ClearShown(); }))

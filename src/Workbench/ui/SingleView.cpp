@@ -83,6 +83,8 @@ void cSingleView::FillList()
     auto lastUpdate = std::chrono::steady_clock::time_point();
     if (!HasModuleDatabaseSource())
         return;
+    Strip->Clear();
+    FreeImages();
     try {
         const sModuleDatabase source = ModuleDatabase();
         if (!source.Database || !source.Connector)
