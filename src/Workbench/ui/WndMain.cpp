@@ -9,9 +9,11 @@
 #include <wx/toolbar.h>
 
 #include "CompView.h"
+#include "DBView.h"
 #include "Globals.h"
 #include "PatPlugin.h"
 #include "PlaceholderView.h"
+#include "SingleView.h"
 #include "TranslatedFormat.h"
 #include "cView.h"
 
@@ -105,8 +107,8 @@ void cWndMain::StartUp()
     const std::string name = g_PatPlugin ? g_PatPlugin->GetName() : std::string();
     SetTitle(_("Bellyprint [Module ") + FromUtf8(name) + "]");
     AddView(new cCompView(this));
-    AddView(new cPlaceholderView(this, "DBView", false));
-    AddView(new cPlaceholderView(this, "SingleView", false));
+    AddView(new cDBView(this));
+    AddView(new cSingleView(this));
     SetView("CompView");
 }
 
