@@ -10,6 +10,7 @@
 #include <wx/translation.h>
 
 #include "CompView.h"
+#include "DBViewLogic.h"
 #include "Globals.h"
 #include "ICompView.h"
 #include "IGeneralPlugin.h"
@@ -259,6 +260,11 @@ void cApp::LoadPatternPlugin()
 void cApp::LoadModule()
 {
     ModuleData = std::make_unique<cModuleData>(ModuleSettingsName);
+    // The database and single views browse the module's databases.
+    SetModuleDatabaseSource([this] {
+        return ModuleData ? sModuleDatabase{ModuleData->GetStomachDB(), ModuleData->GetConnector()}
+                          : sModuleDatabase{};
+    });
 }
 
 void cApp::LoadGeneralPlugins()

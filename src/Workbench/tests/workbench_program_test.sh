@@ -19,11 +19,20 @@ openbox >/dev/null 2>&1 &
 sleep 1
 
 # Waits for a top-level window whose title contains the text.
-waitwin() { for _ in $(seq 150); do wmctrl -l | grep -qF -- "$1" && return 0; sleep 0.1; done; return 1; }
+waitwin() { for _ in $(seq 600); do wmctrl -l | grep -qF -- "$1" && return 0; sleep 0.1; done; return 1; }
+gone() { for _ in $(seq 50); do wmctrl -l | grep -qF -- "$1" || return 0; sleep 0.1; done; return 1; }
 # Presses the default button of the box with that title.
-answer() { waitwin "$1" || { fail "no window \"$1\""; return 1; }; wmctrl -a "$1"; sleep 0.3; xdotool key "${2:-Return}"; }
+# A key can be lost on a busy machine before the box has the focus: retry.
+answer() {
+  waitwin "$1" || { fail "no window \"$1\""; return 1; }
+  for _ in 1 2 3 4 5; do
+    wmctrl -a "$1"; sleep 0.5; xdotool key "${2:-Return}"
+    gone "$1" && return 0
+  done
+  fail "window \"$1\" did not take the answer"; return 1
+}
 # Waits for the process to end; its exit code goes to $code.
-finish() { for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+finish() { for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
            kill -0 "$1" 2>/dev/null && { fail "program still running"; kill -9 "$1"; }
            wait "$1"; code=$?; }
 
@@ -51,6 +60,9 @@ grep -q "Logging Started. Bellyprint v2.0.7" "$LOG" && grep -q "Destructing App 
 pid=$!
 answer "Create new?"
 waitwin "Bellyprint [Module NewtModule]" && pass "main window titled with the module" || fail "no main window"
+# The start-up is over once its last line is written.
+for _ in $(seq 300); do grep -q "Done starting up general plugins." "$LOG" && break; sleep 0.1; done
+sleep 0.5
 cp "$LOG" "$WORK/log-before"
 "$BIN/Workbench" -s KM --cmndir "$CMN" > "$WORK/out3.txt" 2>&1 &
 second=$!
