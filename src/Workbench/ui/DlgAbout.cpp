@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/version.h>
 
 #include "DlgAboutPlugins.h"
 #include "ProgramFolder.h"
@@ -62,7 +63,10 @@ cDlgAbout::cDlgAbout(wxWindow* parent, wxWindowID id, wxString title, const wxPo
     facts->Add(AuthorText, 0, wxALL, 5);
     ToolkitLabel = new wxStaticText(this, wxID_ANY, _("Used\nToolkit"));
     facts->Add(ToolkitLabel, 0, wxALL, 5);
-    ToolkitText = new wxStaticText(this, wxID_ANY, "wxWidgets 3.0.1");
+    // The toolkit the program was really built with.
+    ToolkitText = new wxStaticText(this, wxID_ANY,
+                                   wxString::Format("wxWidgets %d.%d.%d", wxMAJOR_VERSION, wxMINOR_VERSION,
+                                                    wxRELEASE_NUMBER));
     facts->Add(ToolkitText, 0, wxALL, 5);
     facts->Add(0, 0, 0, wxEXPAND);
     facts->Add(0, 10, 0, wxEXPAND);

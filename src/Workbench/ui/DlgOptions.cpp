@@ -104,6 +104,26 @@ void cDlgOptions::ShowPanel(optPanel* panel)
     PanelArea->Layout();
 }
 
+void cDlgOptions::SelectPanel(optPanel* panel)
+{
+    // Depth first over the two levels of the tree.
+    std::vector<wxTreeItemId> pending{OptionTree->GetRootItem()};
+    while (!pending.empty()) {
+        const wxTreeItemId item = pending.back();
+        pending.pop_back();
+        auto* data = dynamic_cast<OptTreeData*>(OptionTree->GetItemData(item));
+        if (data && data->Panel == panel && item != OptionTree->GetRootItem()) {
+            OptionTree->SelectItem(item);
+            break;
+        }
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = OptionTree->GetFirstChild(item, cookie); c.IsOk();
+             c = OptionTree->GetNextChild(item, cookie))
+            pending.push_back(c);
+    }
+    ShowPanel(panel);
+}
+
 void cDlgOptions::OnSelChanged(wxTreeEvent&)
 {
     const wxTreeItemId item = OptionTree->GetSelection();
@@ -124,7 +144,7 @@ void cDlgOptions::OnOK(wxCommandEvent&)
             if (!panel->SaveSettings()) {
                 // The page that refused is brought into view, so the user
                 // sees what to correct.
-                ShowPanel(panel);
+                SelectPanel(panel);
                 return;
             }
         } catch (const std::exception& e) {

@@ -43,6 +43,8 @@ public:
 private:
     // Puts the page (or nothing) into the panel area and shows it.
     void ShowPanel(optPanel* panel);
+    // Selects the page's node and shows the page.
+    void SelectPanel(optPanel* panel);
 
     wxTreeCtrl* OptionTree = nullptr;
     wxScrolledWindow* PanelArea = nullptr;

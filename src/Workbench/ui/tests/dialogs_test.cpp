@@ -370,6 +370,7 @@ TEST_F(DialogsTest, APageThatRefusesOrThrowsKeepsTheDialogOpenAndStopsTheWalk)
         // The refusing page is brought into view.
         EXPECT_EQ(dialog->GetCurrentPanel(), dialog->GetPanels()[2]);
         EXPECT_TRUE(dialog->GetPanels()[2]->IsShown());
+        EXPECT_EQ(dialog->GetTree()->GetItemText(dialog->GetTree()->GetSelection()), "SizeTag");
 
         g_Saved.clear();
         Length.Reply = Answer::Store;
@@ -415,8 +416,10 @@ TEST_F(DialogsTest, AboutNamesVersionAndBuildDateAndFitsItsContent)
               std::string("About Bellyprint v2.0.7           Built on ") + bp::BuildDate());
     EXPECT_NE(about.GetSize(), wxSize(418, 476));
     EXPECT_EQ(about.GetClientSize(), about.GetSizer()->GetMinSize());
-    auto* toolkit = dynamic_cast<wxStaticText*>(about.FindWindowByLabel("Used\nToolkit"));
-    EXPECT_NE(toolkit, nullptr);
+    EXPECT_NE(about.FindWindowByLabel("Used\nToolkit"), nullptr);
+    EXPECT_NE(about.FindWindowByLabel(wxString::Format("wxWidgets %d.%d.%d", wxMAJOR_VERSION, wxMINOR_VERSION,
+                                                       wxRELEASE_NUMBER)),
+              nullptr);
 }
 
 TEST_F(DialogsTest, LoadedPluginsListsEveryPluginAndShowsTheSelectedOne)
