@@ -25,14 +25,13 @@
 #include "DlgAbout.h"
 #include "DlgAboutPlugins.h"
 #include "DlgOptions.h"
+#include "FakePatPlugin.h"
 #include "Globals.h"
 #include "IAnalysisPlugin.h"
 #include "IApp.h"
 #include "ILog.h"
-#include "PatPlugin.h"
 #include "Revision.h"
 #include "Settings.h"
-#include "StomachPattern.h"
 #include "TempFolder.h"
 #include "WndMain.h"
 #include "WorkbenchServices.h"
@@ -473,36 +472,6 @@ TEST_F(DialogsTest, AboutOpensTheLoadedPluginsOnTopAndStaysOpen)
     EXPECT_EQ(driver.Titles[1], "Über geladene Plugins");
 }
 
-class HelpPlugin : public cPatPlugin {
-public:
-    std::string GetName() const override { return "NewtModule"; }
-    std::string GetVersion() const override { return "v1"; }
-    std::string GetDescription() const override { return ""; }
-    std::string GetFileName() const override { return "NewtModule.so"; }
-    void DisplayHelp() const override
-    {
-        ++Helps;
-        if (Throws)
-            throw std::runtime_error("Datei Help/KM.pdf nicht gefunden!");
-    }
-    void Shutdown() override {}
-    sPoint GetPatSize() override { return sPoint(1, 1); }
-    bool CreatePatternFromImage(const std::string&, std::unique_ptr<cStomachPattern>&, cImage*&,
-                                cImage*&) override { return false; }
-    std::unique_ptr<cStomachPattern> GetPattern() override { return nullptr; }
-    std::unique_ptr<cStomachPattern> GetPattern(const std::string&) override { return nullptr; }
-    std::unique_ptr<cStomachPattern> GetPattern(const cStomachPattern&) override { return nullptr; }
-    float ComparePatterns(const cStomachPattern&, const cStomachPattern&) const override { return 0; }
-    bool FreePattern(std::shared_ptr<cStomachPattern>) override { return true; }
-    std::string GetAnimalPrefix() const override { return "KM"; }
-    std::string getImageExtension() const override { return "jpg"; }
-    std::shared_ptr<StomImagePainter> getStomImagePainter() const override { return nullptr; }
-    void Startup() override {}
-    std::string GetParameterString() const override { return ""; }
-    mutable int Helps = 0;
-    bool Throws = false;
-};
-
 class FrameCommandsTest : public DialogsTest {
 protected:
     void SetUp() override
@@ -522,7 +491,7 @@ protected:
         wxCommandEvent event(wxEVT_MENU, id);
         Main->ProcessWindowEvent(event);
     }
-    HelpPlugin Plugin;
+    FakePatPlugin Plugin;
     cWndMain* Main = nullptr;
 };
 
@@ -537,7 +506,7 @@ TEST_F(FrameCommandsTest, HelpCommandsReportAMissingManualOnceAndGoOn)
     command(ID_HELP_PATPLUGIN);
     EXPECT_EQ(Plugin.Helps, 1);
     EXPECT_EQ(log.Errors.size(), 1u);
-    Plugin.Throws = true;
+    Plugin.HelpError = "Datei Help/KM.pdf nicht gefunden!";
     command(ID_HELP_PATPLUGIN);
     ASSERT_EQ(log.Errors.size(), 2u);
     EXPECT_EQ(log.Errors[1], "Datei Help/KM.pdf nicht gefunden!");

@@ -7,12 +7,11 @@
 #include <wx/app.h>
 #include <wx/toolbar.h>
 
-#include "StomachPattern.h"
 
+#include "FakePatPlugin.h"
 #include "Globals.h"
 #include "IApp.h"
 #include "ILog.h"
-#include "PatPlugin.h"
 #include "WndMain.h"
 #include "cView.h"
 #include "gui_test_support.h"
@@ -39,29 +38,6 @@ public:
 
 TestApp* testApp() { return static_cast<TestApp*>(wxTheApp); }
 
-class NamedPlugin : public cPatPlugin {
-public:
-    std::string GetName() const override { return "NewtModule"; }
-    std::string GetVersion() const override { return "v1"; }
-    std::string GetDescription() const override { return ""; }
-    std::string GetFileName() const override { return "NewtModule.so"; }
-    void DisplayHelp() const override {}
-    void Shutdown() override {}
-    sPoint GetPatSize() override { return sPoint(1, 1); }
-    bool CreatePatternFromImage(const std::string&, std::unique_ptr<cStomachPattern>&, cImage*&,
-                                cImage*&) override { return false; }
-    std::unique_ptr<cStomachPattern> GetPattern() override { return nullptr; }
-    std::unique_ptr<cStomachPattern> GetPattern(const std::string&) override { return nullptr; }
-    std::unique_ptr<cStomachPattern> GetPattern(const cStomachPattern&) override { return nullptr; }
-    float ComparePatterns(const cStomachPattern&, const cStomachPattern&) const override { return 0; }
-    bool FreePattern(std::shared_ptr<cStomachPattern>) override { return true; }
-    std::string GetAnimalPrefix() const override { return "TST"; }
-    std::string getImageExtension() const override { return "jpg"; }
-    std::shared_ptr<StomImagePainter> getStomImagePainter() const override { return nullptr; }
-    void Startup() override {}
-    std::string GetParameterString() const override { return ""; }
-};
-
 std::string menuShape(wxMenu* menu)
 {
     std::string shape;
@@ -75,7 +51,7 @@ class WndMainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static NamedPlugin plugin;
+        static FakePatPlugin plugin;
         g_PatPlugin = &plugin;
         testApp()->Log.Lines.clear();
         Frame = new cWndMain("Bellyprint - KM");
