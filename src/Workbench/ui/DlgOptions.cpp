@@ -9,7 +9,7 @@
 #include <wx/sizer.h>
 #include <wx/treectrl.h>
 
-#include "ProgramFolder.h"
+#include "PatPluginSupport.h"
 #include "IAnalysisPlugin.h"
 #include "IPlugin.h"
 #include "TranslatedFormat.h"
@@ -160,7 +160,7 @@ void cDlgOptions::OnOK(wxCommandEvent&)
 void cDlgOptions::OnHelp(wxCommandEvent&)
 {
     wxDlgShowHelp help(this, _("Options dialog"), _("Short help for options dialog"), wxString(),
-                       wxString::FromUTF8(ProgramFolder() + "/Help/Bellyprint Manual.pdf"));
+                       wxString::FromUTF8(ResolveHelpFile("Help/Bellyprint Manual.pdf")));
     help.SetHelpText(
         _("The options dialog lets you edit the configuration of Bellyprint.\n"
           "Click on the items in the tree view on the left side to select the component you want to configure.\n"

@@ -16,7 +16,7 @@
 #include "Globals.h"
 #include "PatPlugin.h"
 #include "PlaceholderView.h"
-#include "ProgramFolder.h"
+#include "PatPluginSupport.h"
 #include "TranslatedFormat.h"
 #include "WorkbenchServices.h"
 #include "cView.h"
@@ -283,7 +283,8 @@ void cWndMain::OnHelp(wxCommandEvent& event)
     try {
         switch (event.GetId()) {
         case wxID_HELP:
-            wxDisplayFile(ProgramFolder() + "/Help/en/bellyprint.pdf");
+            // A catalogue may name the manual of another language.
+            wxDisplayFile(ResolveHelpFile("Help/en/bellyprint.pdf"));
             break;
         case ID_HELP_PATPLUGIN:
             if (g_PatPlugin)

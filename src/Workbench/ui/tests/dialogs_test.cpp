@@ -37,6 +37,7 @@
 #include "WorkbenchServices.h"
 #include "gui_test_support.h"
 #include "optGeneral.h"
+#include "wxDlgShowHelp.h"
 
 namespace fs = std::filesystem;
 
@@ -389,19 +390,29 @@ TEST_F(DialogsTest, APageThatRefusesOrThrowsKeepsTheDialogOpenAndStopsTheWalk)
     EXPECT_EQ(driver.Boxes[0], "Message\nWhile saving the settings the following error occured:\n disk full");
 }
 
-TEST_F(DialogsTest, CancelSavesNothing)
+TEST_F(DialogsTest, HelpThenCancelSavesNothing)
 {
     Services.ConnectorHasPage = true;
     Driver driver;
     driver.Then([](wxDialog* d) {
+        click(d, wxID_HELP);
         static_cast<cDlgOptions*>(d)->GetTree()->SelectItem(
             child(static_cast<cDlgOptions*>(d)->GetTree(), static_cast<cDlgOptions*>(d)->GetTree()->GetRootItem(),
                   "Database"));
         click(d, wxID_CANCEL);
     });
+    driver.Then([](wxDialog* d) {
+        auto* help = dynamic_cast<wxDlgShowHelp*>(d);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->GetHelpText().rfind("The options dialog lets you edit", 0), 0u) << help->GetHelpText();
+        EXPECT_TRUE(wxString::FromUTF8(help->GetManualFile()).EndsWith("/Help/Bellyprint Manual.pdf"));
+        d->EndModal(wxID_OK);
+    });
     cDlgOptions dialog(Frame);
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
     EXPECT_TRUE(g_Saved.empty());
+    ASSERT_EQ(driver.Titles.size(), 2u);
+    EXPECT_NE(driver.Titles[1].find("Options dialog"), std::string::npos) << driver.Titles[1];
 }
 
 TEST_F(DialogsTest, AboutNamesVersionAndBuildDateAndFitsItsContent)
