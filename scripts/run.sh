@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (Release) and starts Workbench on the newt
-# module with a ready default data folder. Extra arguments go to Workbench.
+# module. On a first start it prepares the data folder (BELLYPRINT_DATA,
+# default ~/BellyprintData) and the module's settings, so that Workbench
+# only asks whether to create the new, empty pattern database. Extra
+# arguments go to Workbench.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 bash "$BP_ROOT/scripts/bootstrap.sh"
 bp_build "$BP_ROOT/build" Release -DBP_BUILD_TESTS=OFF -DBP_BUILD_BENCHMARKS=OFF
 
-WORKBENCH="$BP_ROOT/build/bin/Workbench"
-if [ ! -x "$WORKBENCH" ]; then
-  echo "Built the libraries and the newt module; the Workbench program is not there yet."
-  exit 0
+BIN="$BP_ROOT/build/bin"
+DATA="${BELLYPRINT_DATA:-$HOME/BellyprintData}"
+CMN="$HOME/.Bellyprint/CmnData"
+mkdir -p "$DATA/KM" "$CMN"
+if [ ! -f "$CMN/KM.xml" ]; then
+  sed -e "s|<Datafile></Datafile>|<Datafile>$DATA/KM/KM.db</Datafile>|" \
+      -e "s|<File>USECOMMON</File>|<File>$DATA/KM/animals.txt</File>|" \
+      "$BIN/defaultxml/KM.xml" > "$CMN/KM.xml"
 fi
-exec "$WORKBENCH" --setting Newt "$@"
+exec "$BIN/Workbench" --setting KM "$@"

@@ -4,6 +4,11 @@
 #include <cstring>
 #include <vector>
 
+std::string TranslateUtf8(const char* source)
+{
+    return std::string(wxGetTranslation(wxString::FromUTF8(source)).utf8_str());
+}
+
 namespace {
 
 // One conversion, reduced to what decides which argument it reads: the

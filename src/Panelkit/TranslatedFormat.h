@@ -1,5 +1,5 @@
 #pragma once
-// printf-style formatting of translated texts. A catalogue whose translation
+// Translated texts, and printf-style formatting of them. A catalogue whose translation
 // has other placeholders than the source text would make the formatter read
 // arguments that were never passed; such a translation is ignored and the
 // source text used instead.
@@ -9,6 +9,9 @@
 
 #include <wx/intl.h>
 #include <wx/string.h>
+
+// The catalogue's translation of a UTF-8 source text, as UTF-8.
+std::string TranslateUtf8(const char* source);
 
 // True when both formats take the same arguments: the same conversions in the
 // same order ("%%" aside), each well-formed and without positional indices.

@@ -14,6 +14,17 @@ namespace bp {
 std::string emitJson(const nlohmann::json& value);
 std::string emitJson(const nlohmann::ordered_json& value);
 
+// The form of files that must stay readable on other platforms: pretty-printed
+// with indent blanks per level, and, with asciiOnly, every character outside
+// ASCII (and every control character and DEL) as an upper-case \uXXXX escape,
+// surrogate pairs above U+FFFF. asciiOnly needs valid UTF-8 and throws
+// std::invalid_argument otherwise, before anything is returned.
+struct JsonForm {
+    int indent = 0;  // 0: compact
+    bool asciiOnly = false;
+};
+std::string emitJson(const nlohmann::ordered_json& value, const JsonForm& form);
+
 // The number form alone, e.g. for a hand-built text.
 std::string formatJsonNumber(double value);
 

@@ -54,3 +54,28 @@ TEST(JsonEmit, DeepNestingNeedsNoDeepRecursion) {
     EXPECT_EQ(text.substr(0, 8), "[{\"k\":[{");
     EXPECT_EQ(text.substr(text.size() - 5), "]}]}]");
 }
+
+TEST(JsonEmit, PortableFormIsIndentedPureAscii) {
+    nlohmann::ordered_json doc;
+    doc["v"] = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x90\xB8/\x7F\x01";  // é € frog / DEL ^A
+    doc["empty"] = nlohmann::ordered_json::array();
+    doc["o"] = {{"a", 1}, {"b", nlohmann::ordered_json::object()}};
+    const bp::JsonForm form{4, true};
+    EXPECT_EQ(bp::emitJson(doc, form),
+              "{\n"
+              "    \"v\": \"\\u00E9\\u20AC\\uD83D\\uDC38/\\u007F\\u0001\",\n"
+              "    \"empty\": [],\n"
+              "    \"o\": {\n"
+              "        \"a\": 1,\n"
+              "        \"b\": {}\n"
+              "    }\n"
+              "}");
+    EXPECT_EQ(nlohmann::ordered_json::parse(bp::emitJson(doc, form)), doc);
+
+    // Invalid UTF-8 (a lone Windows-1252 byte, an overlong form, a surrogate,
+    // a cut sequence) is refused rather than written.
+    for (const char* bad : {"\xE4", "\xC0\xAF", "\xED\xA0\x80", "a\xE2\x82"})
+        EXPECT_THROW(bp::emitJson(nlohmann::ordered_json(std::string(bad)), form),
+                     std::invalid_argument)
+            << bad;
+}

@@ -20,6 +20,7 @@
 #include <wx/event.h>
 #include <wx/log.h>
 
+#include "CurvedRegionZoomedWidgetAlgorithm.h"
 #include "DlgMakePattern.h"
 #include "DlgStrikingAreas.h"
 #include "ExtractionWidgets.h"
@@ -59,6 +60,15 @@ public:
 
     // Every species class sets its size in its default constructor.
     static sPoint PatternSize() { return PatternT().GetSize(); }
+
+    // The chain of a species whose outline is a curved region: the curved
+    // region editor over the species hook, followed by the belly-image preview.
+    static AlgorithmChain CurvedRegionChain(std::shared_ptr<SpeciesAlgorithm> species)
+    {
+        auto curved = std::make_shared<CurvedRegionZoomedWidgetAlgorithm>(std::move(species));
+        auto stom = std::make_shared<DefaultStomImageAlgorithm>(curved, PatternFactory(&patternFromImage));
+        return AlgorithmChain(curved, stom);
+    }
 };
 
 namespace patplugin {

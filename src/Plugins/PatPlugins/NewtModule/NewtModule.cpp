@@ -2,16 +2,11 @@
 
 #include "KM_PPIConfig.h"
 
-#include "CurvedRegionZoomedWidgetAlgorithm.h"
 #include "KMSpeciesAlgorithm.h"
 
 AlgorithmChain KM_PPIConfig::Algorithm()
 {
-    auto species = std::make_shared<KMSpeciesAlgorithm>();
-    auto curved = std::make_shared<CurvedRegionZoomedWidgetAlgorithm>(species);
-    auto stom = std::make_shared<DefaultStomImageAlgorithm>(
-        curved, PatternFactory(&PPIConfig_Base<cKMPattern, DefaultStomImagePainter>::patternFromImage));
-    return AlgorithmChain(curved, stom);
+    return CurvedRegionChain(std::make_shared<KMSpeciesAlgorithm>());
 }
 
 namespace {

@@ -16,7 +16,7 @@ if(BP_BUILD_TESTS)
             ${CMAKE_CURRENT_LIST_DIR}/tests/plugin_host_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/pattern_creation_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/tests/marking_dialog_test.cpp
-    LIBS PatCommonGui NewtCore ${CMAKE_DL_LIBS})
+    LIBS PatCommonGui NewtCore bp_host_services_fakes ${CMAKE_DL_LIBS})
   add_dependencies(plugin_tests NewtModule)
   # The test host is the "program" here: its resources lie beside it.
   configure_file(${CMAKE_CURRENT_LIST_DIR}/../Common/bitmaps/searchagain.bmp

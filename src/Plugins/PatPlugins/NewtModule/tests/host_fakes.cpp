@@ -13,49 +13,6 @@
 #include "exceptions.h"
 #include "wxZoomedPicWidget.h"
 
-std::string FakeSettings::GetOptionString(const std::string& file, const std::string& key)
-{
-    if (file != "TestModule" && file != "MODULE")
-        throw file_not_found(file);
-    auto it = Module.find(key);
-    if (it == Module.end())
-        throw std::runtime_error("Element " + key + " not found");
-    return it->second;
-}
-
-int FakeSettings::GetOptionInt(const std::string& file, const std::string& key)
-{
-    return std::atoi(GetOptionString(file, key).c_str());
-}
-
-std::string FakeSettings::GetOptionString(const std::string& file, const std::string& key, const std::string& def)
-{
-    try {
-        return GetOptionString(file, key);
-    } catch (const std::exception&) {
-        return def;
-    }
-}
-
-int FakeSettings::GetOptionInt(const std::string& file, const std::string& key, int def)
-{
-    try {
-        return GetOptionInt(file, key);
-    } catch (const std::exception&) {
-        return def;
-    }
-}
-
-void FakeSettings::SetOption(const std::string&, const std::string& key, const std::string& value)
-{
-    Module[key] = value;
-}
-
-void FakeSettings::SetOption(const std::string& file, const std::string& key, int value)
-{
-    SetOption(file, key, std::to_string(value));
-}
-
 FakeCompView::FakeCompView(wxWindow* parent, std::string name) : ICompView(parent, wxID_ANY), Name(std::move(name)) {}
 
 bool FakeCompView::AddCommand(int id, const std::string& label, const std::string& help, const wxBitmap& bitmap)
@@ -89,14 +46,9 @@ FakeApp& TheFakeApp()
     return *static_cast<FakeApp*>(wxTheApp);
 }
 
-// Other species' test programs reuse this host for their own library.
-#ifndef BP_TEST_PLUGIN_FILE
-#define BP_TEST_PLUGIN_FILE "NewtModule.so"
-#endif
-
-PluginLibrary::PluginLibrary()
+PluginLibrary::PluginLibrary(const std::string& fileName)
 {
-    const std::string path = std::string(BP_BIN_DIR) + "/" BP_TEST_PLUGIN_FILE;
+    const std::string path = std::string(BP_BIN_DIR) + "/" + fileName;
     Handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!Handle)
         throw std::runtime_error(std::string("cannot load ") + path + ": " + dlerror());
@@ -213,18 +165,19 @@ std::vector<wxWindow*> PictureWidgets(wxWindow* dialog)
     return widgets;
 }
 
-std::string MakeTempDir(const std::string& name)
+DialogDriver::Step CutAnimalAndAccept(sRect box)
 {
-    static std::string base;
-    if (base.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plugin_tests.XXXXXX";
-        if (!mkdtemp(&pattern[0]))
-            throw std::runtime_error("cannot make a temporary folder");
-        base = pattern;
-        std::atexit([] { std::filesystem::remove_all(base); });
-    }
-    const std::string dir = base + "/" + name;
-    std::filesystem::create_directories(dir);
-    return dir;
+    return [box](wxDialog* dialog) {
+        std::vector<wxWindow*> widgets = PictureWidgets(dialog);
+        ASSERT_EQ(widgets.size(), 2u);
+        auto* extractor = dynamic_cast<wxZoomedPicWidget*>(widgets[0]);
+        const sPoint a = extractor->RelToClicked(box.tl), b = extractor->RelToClicked(box.br);
+        LeftDrag(extractor, wxPoint(a.x, a.y), wxPoint(b.x, b.y));
+        ClickButton(dialog, wxID_OK);
+    };
+}
+
+DialogDriver::Step CompareWholePattern()
+{
+    return [](wxDialog* dialog) { ClickButton(dialog, 6000); };
 }

@@ -20,40 +20,7 @@
 #include "ISettings.h"
 #include "IWndMain.h"
 #include "PatPlugin.h"
-
-struct LogLine {
-    std::string kind;  // "journal", "message", "error", "warning"
-    std::string text;
-    std::string component;
-    bool operator==(const LogLine& o) const { return kind == o.kind && text == o.text && component == o.component; }
-};
-
-class FakeLog : public ILog {
-public:
-    void Journal(const std::string& text) override { Lines.push_back({"journal", text, ""}); }
-    void Message(const std::string& text, const std::string& c) override { Lines.push_back({"message", text, c}); }
-    void Error(const std::string& text, const std::string& c) override { Lines.push_back({"error", text, c}); }
-    void Warning(const std::string& text, const std::string& c) override { Lines.push_back({"warning", text, c}); }
-    std::vector<LogLine> Lines;
-};
-
-// Options of the module file "TestModule" and nothing else.
-class FakeSettings : public ISettings {
-public:
-    std::string GetOptionString(const std::string& file, const std::string& key) override;
-    int GetOptionInt(const std::string& file, const std::string& key) override;
-    std::string GetOptionString(const std::string& file, const std::string& key, const std::string& def) override;
-    int GetOptionInt(const std::string& file, const std::string& key, int def) override;
-    void SetOption(const std::string& file, const std::string& key, const std::string& value) override;
-    void SetOption(const std::string& file, const std::string& key, int value) override;
-    void LoadFile(const std::string&) override {}
-    void SetModuleSettingsFileName(const std::string&) override {}
-    std::string GetModuleSettingsFileName() const override { return "TestModule"; }
-    std::string GetGlobalSettingsFile() const override { return "Bellyprint"; }
-    void SaveAllSettings() override {}
-
-    std::map<std::string, std::string> Module;
-};
+#include "host_services_fakes.h"
 
 class FakeCompView : public ICompView {
 public:
@@ -113,11 +80,16 @@ public:
 
 FakeApp& TheFakeApp();
 
-// The real plugin library (NewtModule.so unless the test program names
-// another), loaded by path as a host loads it.
+// Other species' test programs reuse this host for their own library.
+#ifndef BP_TEST_PLUGIN_FILE
+#define BP_TEST_PLUGIN_FILE "NewtModule.so"
+#endif
+
+// A real plugin library of the program folder (the test program's own unless
+// another is named), loaded by path as a host loads it.
 class PluginLibrary {
 public:
-    PluginLibrary();
+    explicit PluginLibrary(const std::string& fileName = BP_TEST_PLUGIN_FILE);
     ~PluginLibrary();
     void* Symbol(const char* name) const;
     // A new plugin object from the factory, ended by Shutdown when released.
@@ -165,6 +137,8 @@ void RightClick(wxWindow* window, const wxPoint& at);
 void ClickButton(wxWindow* dialog, int id);
 // The picture widgets of a dialog, in creation order.
 std::vector<wxWindow*> PictureWidgets(wxWindow* dialog);
-
-// A fresh folder below the test's temporary folder.
-std::string MakeTempDir(const std::string& name);
+// Dialog steps of a pattern creation: in the marking dialog a drag around
+// the animal (box relative to the photograph) and OK; in the striking-areas
+// dialog the choice to compare the whole pattern.
+DialogDriver::Step CutAnimalAndAccept(sRect box);
+DialogDriver::Step CompareWholePattern();

@@ -76,21 +76,6 @@ protected:
         return file;
     }
 
-    // The marking: a drag around the animal, then OK.
-    static DialogDriver::Step CutAnimalAndAccept(sRect box)
-    {
-        return [box](wxDialog* dialog) {
-            ASSERT_EQ(PictureWidgets(dialog).size(), 2u);
-            DragOnPicture(dialog, box.tl, box.br);
-            ClickButton(dialog, wxID_OK);
-        };
-    }
-
-    static DialogDriver::Step CompareWholePattern()
-    {
-        return [](wxDialog* dialog) { ClickButton(dialog, 6000); };
-    }
-
     // A pattern marked by the given step; the message boxes shown meanwhile
     // go to messages.
     std::unique_ptr<cStomachPattern> Create(const std::string& photo, DialogDriver::Step marking,

@@ -39,20 +39,6 @@ public:
     CompareParameters GetCompareParameters() const override { return CompareParameters(); }
 };
 
-// Collects what is logged through the toolkit while it lives.
-class CapturedLog : public wxLog {
-public:
-    CapturedLog() : Previous(wxLog::SetActiveTarget(this)) {}
-    ~CapturedLog() override { wxLog::SetActiveTarget(Previous); }
-    std::string Text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { Text += std::string(msg.utf8_str()) + "\n"; }
-
-private:
-    wxLog* Previous;
-};
-
 // A German catalogue held in memory, active while the object lives.
 class ScopedCatalogue {
 public:

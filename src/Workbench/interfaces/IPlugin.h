@@ -4,9 +4,7 @@
 
 #include <string>
 
-#ifndef BP_VISIBLE
-#define BP_VISIBLE __attribute__((visibility("default")))
-#endif
+#include "HostVisibility.h"
 
 class BP_VISIBLE IPlugin {
 public:

@@ -1,0 +1,154 @@
+#include "FlatTable.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+std::vector<std::string> SplitAtTabs(const std::string& line)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        pieces.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            return pieces;
+        start = tab + 1;
+    }
+}
+
+bool IsControl(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 32 || u == 127;
+}
+
+// Appends text, with any TAB, CR or LF turned into a blank.
+void AppendClean(std::string& out, const std::string& text, bool& replaced)
+{
+    for (char c : text) {
+        if (c == '\t' || c == '\r' || c == '\n') {
+            out += ' ';
+            replaced = true;
+        } else {
+            out += c;
+        }
+    }
+}
+
+}  // namespace
+
+int FlatTable::Find(const std::string& name) const
+{
+    auto it = std::find(Header.begin(), Header.end(), name);
+    return it == Header.end() ? -1 : static_cast<int>(it - Header.begin());
+}
+
+int FlatTable::Add(const std::string& name)
+{
+    const int index = Find(name);
+    if (index >= 0)
+        return index;
+    Header.push_back(name);
+    return static_cast<int>(Header.size()) - 1;
+}
+
+const std::string& FlatTable::Cell(size_t record, int column) const
+{
+    static const std::string empty;
+    const std::vector<std::string>& cells = Records[record];
+    return column >= 0 && static_cast<size_t>(column) < cells.size() ? cells[column] : empty;
+}
+
+FlatTable ParseTable(const std::string& text)
+{
+    FlatTable table;
+    bool haveHeader = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (!haveHeader) {
+            haveHeader = true;
+            table.Header = SplitAtTabs(line);
+            // Spreadsheets pad the header with TABs. An empty name inside it
+            // stays a column, so that the cells after it keep their places.
+            while (!table.Header.empty() && table.Header.back().empty())
+                table.Header.pop_back();
+            continue;
+        }
+        while (!line.empty() && IsControl(line.back()))
+            line.pop_back();
+        std::vector<std::string> cells = SplitAtTabs(line);
+        if (cells.size() > table.Header.size()) {
+            if (cells.size() == 1 && cells[0].empty())  // an empty record of a table without columns
+                cells.clear();
+            else
+                throw TableFormatError(table.Header);
+        }
+        table.Records.push_back(std::move(cells));
+    }
+    return table;
+}
+
+void SortColumns(FlatTable& table, const KeyColumns& keys)
+{
+    auto rank = [&keys](const std::string& name) {
+        if (name == keys.Picture)
+            return 0;
+        if (name == keys.Animal)
+            return 1;
+        if (name == keys.PatImage)
+            return 2;
+        return (name.empty() ? 0 : static_cast<unsigned char>(name[0])) + 3;
+    };
+    std::vector<size_t> order(table.Header.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return rank(table.Header[a]) < rank(table.Header[b]); });
+
+    std::vector<std::string> header;
+    for (size_t i : order)
+        header.push_back(table.Header[i]);
+    for (size_t r = 0; r < table.Records.size(); ++r) {
+        std::vector<std::string> cells;
+        for (size_t i : order)
+            cells.push_back(table.Cell(r, static_cast<int>(i)));
+        table.Records[r] = std::move(cells);
+    }
+    table.Header = std::move(header);
+}
+
+std::string FormatTable(const FlatTable& table, const std::function<void(const std::string&)>& replaced)
+{
+    std::string out;
+    for (size_t c = 0; c < table.Header.size(); ++c) {
+        if (c)
+            out += '\t';
+        bool bad = false;
+        AppendClean(out, table.Header[c], bad);
+        if (bad)
+            replaced(table.Header[c]);
+    }
+    out += '\n';
+    for (size_t r = 0; r < table.Records.size(); ++r) {
+        for (size_t c = 0; c < table.Header.size(); ++c) {
+            if (c)
+                out += '\t';
+            bool bad = false;
+            AppendClean(out, table.Cell(r, static_cast<int>(c)), bad);
+            if (bad)
+                replaced(table.Header[c]);
+        }
+        out += '\n';
+    }
+    return out;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The text-table connector: the external table is a tab-separated text file
+// that a spreadsheet program opens. The whole table lives in memory and the
+// file is rewritten after every change. Workbench and Lineup (and a person
+// with a spreadsheet) may work on the same file: before every change, and
+// before CanBeAnalyzed, a file whose size or modification time changed since
+// the last load is read again.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DBConnector.h"
+#include "FlatTable.h"
+
+struct stat;
+
+class Flatstore : public cDBConnector {
+public:
+    explicit Flatstore(IApp* app);
+    // Every change is saved when it is made, so only the key-column names
+    // are handed to the settings here.
+    ~Flatstore() override;
+
+    std::string GetName() const override { return "Flatstore"; }
+    std::string GetVersion() const override { return "v1.0"; }
+    std::string GetDescription() const override;
+    std::string GetFileName() const override { return "Flatstore.dll"; }
+    void DisplayHelp() const override;
+    void Shutdown() override { delete this; }
+
+    void Connect(const std::string& file, DBTYPE type) override;
+    void SetDBFile(const std::string& file, DBTYPE type) override;
+    bool AddToDB(const cStomachPattern& pattern) override;
+    bool DeleteFromDB(const std::string& picture, std::string animal) override;
+    int GetNumPicsOfAnimal(const std::string& animal) const override;
+    // Empties the list first.
+    void GetAllPicsOfAnimal(const std::string& animal, std::vector<sPatternFile>& list) const override;
+    std::string LastError() const override { return ""; }
+    int CanBeAnalyzed(const std::string& picture) override;
+    bool CheckDatabaseFormat() override;
+    optPanel* GetOptionPanel(wxWindow* parent) override;
+    std::string getDefaultExtension() const override { return "txt"; }
+
+    // For the options page.
+    int ColumnIndex(const std::string& name) const;
+    const KeyColumns& Keys() const { return Columns; }
+
+private:
+    // What identifies the file's contents as last loaded: size and
+    // modification time, or nothing when the file cannot be examined.
+    struct FileStamp {
+        bool Valid = false;
+        uint64_t Size = 0;
+        int64_t ModifiedNs = 0;
+        bool operator==(const FileStamp& o) const
+        {
+            return Valid && o.Valid && Size == o.Size && ModifiedNs == o.ModifiedNs;
+        }
+    };
+    static FileStamp StampOf(const struct stat& st);
+    static FileStamp StampOf(const std::string& file);
+
+    void LoadTable(const std::string& file);
+    void SaveTable(const std::string& file, const FlatTable& table);
+    // Before a change or a lookup: a changed file, or one whose last load
+    // failed, is loaded again (and a failure thrown).
+    void ReloadIfChanged();
+    // Saves the changed copy and only then takes it as the table.
+    void Commit(FlatTable changed);
+    void Log(const std::string& text) const;
+
+    IApp* App;  // not owned
+    KeyColumns Columns;
+    FlatTable Table;
+    FileStamp Loaded;
+    // The last load failed: the table in memory is not the file's, so
+    // nothing may be saved until a load succeeds.
+    bool LoadFailed = false;
+};

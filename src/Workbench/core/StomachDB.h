@@ -1,0 +1,178 @@
+#pragma once
+// The internal pattern database of a species module: the ".db" file (JSON; the
+// legacy binary version 3 is still read), the animals and their patterns in
+// memory, the pattern files and belly images beside the file (and the copies
+// in "Found"), and the lock on the database folder.
+//
+// Loading and releasing may run on several threads at once; adding and
+// deleting run while no other thread uses the database.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+class DirectoryLock;
+class IDatabaseHost;
+class ILog;
+class cPatPlugin;
+class cPixelCore;
+class cStomachPattern;
+
+// One animal as the database hands it out. The patterns are shared; the belly
+// images stay the database's and are valid until the load that brought them
+// is released.
+struct sAnimalData {
+    struct Pattern {
+        std::string Filename;  // the photograph
+        std::shared_ptr<cStomachPattern> pattern;
+        cPixelCore* image = nullptr;  // not owned
+    };
+    std::uint32_t ID = 0;
+    std::string Name;
+    std::vector<Pattern> patterns;
+};
+
+class cStomachDB {
+public:
+    struct sAnimalData_internal {
+        struct Pattern {
+            std::string Filename;  // the photograph, UTF-8
+            std::shared_ptr<cStomachPattern> pattern;
+            std::shared_ptr<cPixelCore> image;  // the belly image while loaded
+            nlohmann::ordered_json meta = nlohmann::ordered_json::object();
+        };
+        std::uint32_t ID = 0;
+        std::string Name;
+        std::vector<Pattern> patterns;
+
+        operator sAnimalData() const;
+    };
+    struct sAnimal {
+        std::int32_t patternLoads = 0;
+        std::int32_t imageLoads = 0;
+        sAnimalData_internal data;
+    };
+
+    // Opens the file, or creates it when it does not exist (after the host's
+    // "Create new?" unless silent). exclusive locks the file's folder for the
+    // object's life. Throws on every failure: an object that exists is open.
+    // log and host may be null; plugin is needed to load, add and release.
+    cStomachDB(const std::string& path, ILog* log, bool saveOnDestroy, bool silent, bool exclusive,
+               IDatabaseHost* host = nullptr, cPatPlugin* plugin = nullptr);
+    ~cStomachDB();
+    cStomachDB(const cStomachDB&) = delete;
+    cStomachDB& operator=(const cStomachDB&) = delete;
+
+    void setLog(ILog* l) { log = l; }
+    void setHost(IDatabaseHost* h) { host = h; }
+    void setPatPlugin(cPatPlugin* p) { patPlugin = p; }
+
+    // An empty path means the database's own file; another file's folder is
+    // locked for the write.
+    void Save(const std::string& path = std::string()) const;
+    // Writes exactly that file, atomically. Throws bp::io_error or
+    // std::invalid_argument (a name or meta text that is not UTF-8); the
+    // file is then unchanged.
+    void SaveAsJSON(const std::string& path) const;
+
+    void acquireExclusiveLock(const std::string& file);
+
+    const std::string& GetFileName() const { return fileName; }
+    const std::string& GetDataPath() const { return dataPath; }
+    // The data folder as an absolute path, ending with "/".
+    std::string GetFullDataDir() const;
+    std::string NameFromID(std::uint32_t id) const;
+    std::string stomImgFileName(std::uint32_t id, int index) const;
+    // The first free name for a copy of the animal's belly image in "Found".
+    std::string GetFoundPatternFileName(std::uint32_t id) const;
+
+    void GetIDList(std::vector<unsigned>& ids) const;
+    unsigned GetNumAnimals() const;
+    std::uint32_t GetAnimalID(const std::string& name) const;
+    std::string GetAnimalName(std::uint32_t id) const;
+    // A copy of the records as they stand (counts included), for inspection.
+    sAnimal GetAnimal(std::uint32_t id) const;
+
+    // Patterns and belly images; balance with FreeAnimal.
+    sAnimalData LoadAnimal(std::uint32_t id);
+    // Patterns only; balance with FreeAnimal_Raw.
+    sAnimalData LoadAnimal_Raw(std::uint32_t id);
+    // Releases one LoadAnimal; force releases everything the animal holds.
+    void FreeAnimal(std::uint32_t id, bool force = false);
+    void FreeAnimal_Raw(std::uint32_t id);
+
+    // p: the photograph, the new pattern and its belly image, all the
+    // caller's. Both write the files, record the pattern and save the
+    // database; the pattern gets "PatImageFileName", "OrigImageFileName" and
+    // "AnimalName". They return the new animal's name / nothing.
+    std::string AddNewAnimal(const sAnimalData::Pattern& p);
+    void AddPatternToAnimal(std::uint32_t id, const sAnimalData::Pattern& p);
+    // Both move or remove the files and save the database with the change.
+    // The copies in "Found" stay.
+    void DeletePatternFromAnimal(std::uint32_t id, int index);
+    void DeleteAnimal(std::uint32_t id);
+
+    // The external table's verdict; a refusal is shown to the user.
+    bool AddToDB(const cStomachPattern& pattern) const;
+
+    const std::map<std::uint32_t, sAnimal>& GetAnimals() const { return animals; }
+
+private:
+    // What a release takes out of the records, handed back outside critSect.
+    struct Gone {
+        std::shared_ptr<cStomachPattern> pattern;
+        std::shared_ptr<cPixelCore> image;
+        bool freePattern = false;  // goes to the plugin's FreePattern
+    };
+    using Released = std::vector<Gone>;
+
+    void LoadData_Json(const std::string& text);
+    // bytes is the whole file; the records start behind the version word.
+    void LoadData_v03(const std::string& bytes);
+    void CreateBackup(const std::string& path) const;
+    void FindDataPath();
+    void WarnAboutUnlistedPatternFiles() const;
+    void CalcNextID();
+
+    sAnimal& FindAnimal(std::uint32_t id);
+    const sAnimal& constFindAnimal(std::uint32_t id) const;
+    sAnimal& findForLoading(std::uint32_t id);
+    sAnimal& lookup(std::uint32_t id, const char* unknownText);
+    // The loading steps; critSect held.
+    void LoadPatternFiles(sAnimal& animal, Released& replaced);
+    void LoadImageFiles(sAnimal& animal);
+    // Takes what a release gives up out of the records; critSect held.
+    Released takeLoaded(sAnimal& animal, bool patterns, bool images);
+    void release(Released& gone) const;
+
+    // Writes pattern file, belly image and "Found" copy, or nothing.
+    void SavePatternFiles(const sAnimalData::Pattern& p, std::uint32_t id, int index);
+    std::string patternFilePath(std::uint32_t id, int index) const;
+    std::string imageFilePath(std::uint32_t id, int index) const;
+    // Takes back an addition the user did not want: files and record.
+    void discardPattern(std::uint32_t id, int index, bool wholeAnimal);
+    // Saves; on failure undoes the addition and rethrows.
+    void saveAddition(std::uint32_t id, int index, bool wholeAnimal);
+
+    void logMessage(const std::string& text) const;
+    std::string tr(const std::string& text) const;
+
+    std::map<std::uint32_t, sAnimal> animals;
+    bool saveOnDestroy = false;
+    std::string fileName;
+    std::string dataPath;
+    std::unique_ptr<DirectoryLock> dirLock;
+    std::uint32_t nextID = 1;
+    mutable std::mutex critSect;
+    ILog* log = nullptr;
+    IDatabaseHost* host = nullptr;
+    cPatPlugin* patPlugin = nullptr;
+};
+
+// A new record for a photograph: its MD5 and the time of adding as "meta".
+cStomachDB::sAnimalData_internal::Pattern populatePattern(const std::string& picture);

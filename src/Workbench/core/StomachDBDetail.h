@@ -1,0 +1,33 @@
+#pragma once
+// Helpers shared by the sources of cStomachDB; not part of its interface.
+
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+namespace stomachdb_detail {
+
+inline const char* const kComponent = "StomachDB";
+inline const std::uint32_t kEmptyVersion = 0xFFFF;
+
+// Replaces the first %s or %d of a translated text.
+inline std::string formatText(const std::string& format, const std::string& arg) {
+    static const std::regex placeholder("%[sdu]");
+    return std::regex_replace(format, placeholder, arg, std::regex_constants::format_first_only);
+}
+
+// The folder that holds file; "." for a bare file name.
+inline std::string parentFolder(const std::string& file) {
+    const std::string parent = std::filesystem::path(file).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+inline std::uint32_t readLE32(const std::string& bytes, std::size_t pos) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = (v << 8) | static_cast<unsigned char>(bytes[pos + k]);
+    return v;
+}
+
+}  // namespace stomachdb_detail

@@ -1,0 +1,378 @@
+#include "StomachDB.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "AtomicFile.h"
+#include "DatabaseHost.h"
+#include "DirectoryLock.h"
+#include "StomachDBText.h"
+#include "db_test_support.h"
+#include "exceptions.h"
+
+namespace fs = std::filesystem;
+using dbtest::readBytes;
+using dbtest::TempDir;
+using dbtest::writeBytes;
+
+namespace {
+
+const std::string kEmptyJson = "{\n    \"version\": \"123\",\n    \"individuals\": []\n}\n";
+
+struct AnsweringHost : IDatabaseHost {
+    explicit AnsweringHost(bool yes) : Yes(yes) {}
+    bool AskYesNo(const std::string& caption, const std::string& text) override {
+        Questions.push_back(caption + "|" + text);
+        return Yes;
+    }
+    void ShowWarning(const std::string&, const std::string&) override {}
+    bool AddToExternalDB(const cStomachPattern&, std::string&) override { return true; }
+    bool Yes;
+    std::vector<std::string> Questions;
+};
+
+std::string le32(std::int32_t v) {
+    std::string s(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        s[k] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xFF);
+    return s;
+}
+
+std::string field(const std::string& text, std::size_t width) {
+    std::string f = text;
+    f.resize(width, '\0');
+    return f;
+}
+
+// A legacy file: version 3, the animal count, then per animal its head and
+// paths.
+std::string legacyFile(std::int32_t count, const std::vector<std::string>& records) {
+    std::string bytes = le32(3) + le32(count);
+    for (const auto& r : records)
+        bytes += r;
+    return bytes;
+}
+
+std::string legacyAnimal(std::uint32_t id, const std::string& name, const std::vector<std::string>& paths,
+                         std::int32_t patternCount = INT32_MIN) {
+    std::string r = le32(static_cast<std::int32_t>(id)) + field(name, 16) +
+                    le32(patternCount == INT32_MIN ? static_cast<std::int32_t>(paths.size()) : patternCount);
+    for (const auto& p : paths)
+        r += field(p, 512);
+    return r;
+}
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(StomachDBFile, VersionWord) {
+    TempDir dir;
+    const std::string db = dir.file("a.db");
+    const std::string tooOld = "StomachDB: Format of database is too old and not supported anymore!";
+    const struct {
+        std::string bytes;
+        std::string error;  // empty: opens as an empty database
+    } cases[] = {
+        {"", ""},
+        {std::string("\xFF\xFF\x00\x00garbage", 11), ""},
+        {le32(1), tooOld},
+        {le32(2) + "more", tooOld},
+        {le32(0), "[json.exception.parse_error"},
+        {kEmptyJson, ""},
+    };
+    for (const auto& c : cases) {
+        writeBytes(db, c.bytes);
+        if (c.error.empty()) {
+            cStomachDB d(db, nullptr, false, true, false);
+            EXPECT_TRUE(d.GetAnimals().empty());
+            d.Save();
+            EXPECT_EQ(readBytes(db), kEmptyJson);
+        } else {
+            EXPECT_EQ(errorOf([&] { cStomachDB d(db, nullptr, false, true, false); }).rfind(c.error, 0), 0u)
+                << c.error;
+            EXPECT_EQ(readBytes(db), c.bytes);
+        }
+    }
+}
+
+TEST(StomachDBFile, MissingFileIsCreatedOnlyAfterYes) {
+    TempDir dir;
+    const std::string db = dir.file("sub/deeper/a.db");
+    AnsweringHost no(false), yes(true);
+    EXPECT_THROW(cStomachDB(db, nullptr, false, false, true, &no), file_not_found);
+    ASSERT_EQ(no.Questions.size(), 1u);
+    EXPECT_EQ(no.Questions[0], "Create new?|File " + db +
+                                   " could not be opened. Should I create a new animal database with this file name?");
+    EXPECT_FALSE(fs::exists(dir.file("sub")));
+
+    {
+        cStomachDB d(db, nullptr, false, false, true, &yes);
+        EXPECT_EQ(readBytes(db), "");
+        EXPECT_TRUE(fs::is_directory(dir.file("sub/deeper/Found")));
+        // A new database is locked at once.
+        EXPECT_EQ(errorOf([&] { DirectoryLock again(dir.file("sub/deeper")); }),
+                  "Could not lock B" + dir.file("sub/deeper"));
+    }
+    // Silent: created without a question.
+    { cStomachDB quiet(dir.file("quiet/q.db"), nullptr, false, true, false, &no); }
+    EXPECT_EQ(readBytes(dir.file("quiet/q.db")), "");
+    // An existing file is never questioned, and a path that is there but is
+    // no file is reported, never replaced.
+    cStomachDB reopened(db, nullptr, false, false, false, &no);
+    EXPECT_EQ(no.Questions.size(), 1u);
+    fs::create_directory(dir.file("folder.db"));
+    EXPECT_THROW(cStomachDB(dir.file("folder.db"), nullptr, false, false, false, &yes), std::runtime_error);
+    EXPECT_TRUE(fs::is_directory(dir.file("folder.db")));
+    EXPECT_EQ(yes.Questions.size(), 1u);
+}
+
+TEST(StomachDBFile, LegacyFileConvertsAfterAVerifiedBackup) {
+    TempDir dir;
+    const std::string db = dir.file("legacy.db");
+    const std::string bytes =
+        legacyFile(3, {legacyAnimal(7, "KM00007", {"C:\\Bilder\\M\xE4nnchen.jpg", "C:\\b & c.jpg"}),
+                       legacyAnimal(3, "KM\xD6" "003", {}),
+                       legacyAnimal(7, "KM00007", {"C:\\later.jpg"})});  // a later record replaces
+    writeBytes(db, bytes);
+    {
+        cStomachDB d(db, nullptr, false, true, false);
+        EXPECT_EQ(readBytes(db + ".backup"), bytes);
+        ASSERT_EQ(d.GetAnimals().size(), 2u);
+        EXPECT_EQ(d.GetAnimals().at(3).data.Name, "KM\xC3\x96" "003");
+        EXPECT_TRUE(d.GetAnimals().at(3).data.patterns.empty());
+        const auto& seven = d.GetAnimals().at(7).data.patterns;
+        ASSERT_EQ(seven.size(), 1u);
+        EXPECT_EQ(seven[0].Filename, "C:\\later.jpg");
+        EXPECT_EQ(seven[0].meta, nlohmann::ordered_json::object());
+        EXPECT_EQ(readBytes(db), bytes);  // the file changes only at the next save
+        d.Save();
+    }
+    cStomachDB converted(db, nullptr, false, true, false);
+    EXPECT_EQ(converted.GetAnimals().size(), 2u);
+    EXPECT_NE(readBytes(db).find("\"Name\": \"KM\\u00D6003\""), std::string::npos);
+
+    // Damaged legacy files are refused, and nothing is changed.
+    const std::string head = legacyAnimal(1, "A", {"p"});
+    const std::string damaged[] = {
+        le32(3),                                                 // no count
+        legacyFile(1, {head.substr(0, 20)}),                     // cut head
+        legacyFile(-1, {head}),                                  // negative animal count
+        legacyFile(2, {head}),                                   // more animals than bytes
+        legacyFile(1, {legacyAnimal(1, "A", {"p"}, -3)}),        // negative pattern count
+        legacyFile(1, {legacyAnimal(1, "A", {"p"}, 2)}),         // patterns beyond the file
+        legacyFile(1, {legacyAnimal(1, std::string(16, 'N'), {"p"})}),  // name without zero
+        legacyFile(1, {legacyAnimal(1, "A", {std::string(512, 'p')})}), // path without zero
+    };
+    for (const auto& d : damaged) {
+        writeBytes(db, d);
+        EXPECT_EQ(errorOf([&] { cStomachDB x(db, nullptr, false, true, false); }),
+                  "StomachDB: Passed file is invalid!")
+            << &d - damaged;
+        EXPECT_EQ(readBytes(db), d);
+    }
+
+    // Without a backup copy there is no conversion.
+    writeBytes(db, bytes);
+    fs::remove(db + ".backup");
+    fs::create_directory(db + ".backup");
+    EXPECT_THROW(cStomachDB(db, nullptr, false, true, false), std::exception);
+    EXPECT_EQ(readBytes(db), bytes);
+}
+
+TEST(StomachDBFile, JsonReading) {
+    TempDir dir;
+    const std::string db = dir.file("j.db");
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {R"({"version": 123, "individuals": []})", "Wrong JSON version!"},
+        {R"({"individuals": []})", "[json.exception.out_of_range"},
+        {R"([1, 2])", "[json.exception.type_error"},
+        {R"({"version": "123"})", "[json.exception.out_of_range"},
+        {R"({"version": "123", "individuals": {}})", "[json.exception.type_error"},
+        {R"({"version": "123", "individuals": [{"ID": 1, "Name": "x", "patterns": [{"Filename": "a"}]}]})",
+         "[json.exception.out_of_range"},
+        {R"({"version": "123", "individuals": [{"ID": 1, "Name": "x"}]})", "[json.exception.out_of_range"},
+        {R"({"version": "123", "individuals": [{"ID": 1, "Name": "x", "patterns": [)", "[json.exception.parse_error"},
+    };
+    for (const auto& c : bad) {
+        writeBytes(db, c.text);
+        EXPECT_EQ(errorOf([&] { cStomachDB d(db, nullptr, false, true, false); }).rfind(c.error, 0), 0u) << c.text;
+        EXPECT_EQ(readBytes(db), c.text);
+    }
+
+    // Unknown keys vanish except inside "meta", a later ID wins, IDs come out
+    // sorted, a meta of any kind is carried whole.
+    writeBytes(db, R"({"extra": 1, "individuals": [
+        {"ID": 9, "Name": "KM00009", "colour": "red", "patterns": [
+            {"Filename": "a.jpg", "meta": {"MD5": "x", "date_added": "d", "custom": [1, 2.5]}, "other": 0}]},
+        {"ID": 2, "Name": 17, "patterns": [{"Filename": "b.jpg", "meta": 42}]},
+        {"ID": 9, "Name": "KM00009", "patterns": [{"Filename": "c.jpg", "meta": "text"}]},
+        {"ID": 4294967301, "Name": "big", "patterns": []}],
+        "version": "123"})");
+    {
+        cStomachDB d(db, nullptr, false, true, false);
+        EXPECT_EQ(d.GetAnimals().at(2).data.Name, "17");
+        EXPECT_EQ(d.GetAnimals().at(9).data.patterns.at(0).Filename, "c.jpg");
+        EXPECT_EQ(d.GetAnimals().count(5), 1u);  // 2^32 + 5 keeps its low 32 bits
+        d.Save();
+    }
+    EXPECT_EQ(readBytes(db),
+              "{\n"
+              "    \"version\": \"123\",\n"
+              "    \"individuals\": [\n"
+              "        {\n"
+              "            \"ID\": 2,\n"
+              "            \"Name\": \"17\",\n"
+              "            \"patterns\": [\n"
+              "                {\n"
+              "                    \"Filename\": \"b.jpg\",\n"
+              "                    \"meta\": 42\n"
+              "                }\n"
+              "            ]\n"
+              "        },\n"
+              "        {\n"
+              "            \"ID\": 5,\n"
+              "            \"Name\": \"big\",\n"
+              "            \"patterns\": []\n"
+              "        },\n"
+              "        {\n"
+              "            \"ID\": 9,\n"
+              "            \"Name\": \"KM00009\",\n"
+              "            \"patterns\": [\n"
+              "                {\n"
+              "                    \"Filename\": \"c.jpg\",\n"
+              "                    \"meta\": \"text\"\n"
+              "                }\n"
+              "            ]\n"
+              "        }\n"
+              "    ]\n"
+              "}\n");
+
+    writeBytes(db, R"({"version": "123", "individuals": [{"ID": 1, "Name": "x", "patterns": [
+        {"Filename": "a.jpg", "meta": {"MD5": "m", "date_added": "d", "custom": {"k": [1, 2.5]}}}]}]})");
+    { cStomachDB(db, nullptr, false, true, false).Save(); }
+    EXPECT_NE(readBytes(db).find("\"custom\": {\n                            \"k\": [\n"), std::string::npos);
+}
+
+TEST(StomachDBFile, PicturePathsTravelAsEntitiesAndEscapes) {
+    // In memory (UTF-8) and in the file (before JSON escaping).
+    const struct {
+        const char* memory;
+        const char* file;
+        const char* readBack;
+    } cases[] = {
+        {"C:/a & b.jpg", "C:/a &amp; b.jpg", "C:/a & b.jpg"},
+        {"M\xC3\xA4nnchen \xC3\x9F\xC3\x96", "M&xauml;nnchen &xszlig;&xOuml;", "M\xC3\xA4nnchen \xC3\x9F\xC3\x96"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"lit &xauml;", "lit &amp;xauml;", "lit \xC3\xA4"},
+        {"lit &auml;", "lit &amp;auml;", "lit \xC3\x83\xC2\xA4"},  // the UTF-8 bytes of a, read as Windows-1252
+        {"\xC3\x83\xC2\xA4", "&auml;", "\xC3\x83\xC2\xA4"},
+        {"frog \xF0\x9F\x90\xB8", "frog \xF0\x9F\x90\xB8", "frog \xF0\x9F\x90\xB8"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bp::encodeHtmlEntities(c.memory), c.file) << c.memory;
+        EXPECT_EQ(bp::decodeHtmlEntities(c.file), c.readBack) << c.memory;
+    }
+    EXPECT_EQ(bp::latin1_to_utf8("\x80\x81\xE9\x9F"), "\xE2\x82\xAC\xC3\xA9\xC5\xB8");
+    EXPECT_EQ(bp::utf8_to_latin1("\xE2\x82\xAC\xC3\xA9\xC5\xB8 \xF0\x9F\x90\xB8\xFF"), "\x80\xE9\x9F ");
+
+    TempDir dir;
+    const std::string db = dir.file("paths.db");
+    writeBytes(db, R"({"version": "123", "individuals": [{"ID": 1, "Name": "x", "patterns": [
+        {"Filename": "D:/Fotos &amp; mehr/M&xauml;nnchen caf\u00e9 \u20ac.jpg", "meta": {}}]}]})");
+    {
+        cStomachDB d(db, nullptr, false, true, false);
+        EXPECT_EQ(d.GetAnimals().at(1).data.patterns[0].Filename,
+                  "D:/Fotos & mehr/M\xC3\xA4nnchen caf\xC3\xA9 \xE2\x82\xAC.jpg");
+        d.Save();
+    }
+    const std::string text = readBytes(db);
+    EXPECT_NE(text.find(R"("D:/Fotos &amp; mehr/M&xauml;nnchen caf\u00E9 \u20AC.jpg")"), std::string::npos);
+    for (unsigned char ch : text)
+        EXPECT_LT(ch, 0x80);
+}
+
+TEST(StomachDBFile, FailedSavesLeaveTheOldFile) {
+    TempDir dir;
+    const std::string db = dir.file("keep.db");
+    const std::string old = R"({"version": "123", "individuals": [{"ID": 1, "Name": "x", "patterns": []}]})";
+    writeBytes(db, old);
+    cStomachDB d(db, nullptr, false, true, false);
+    {
+        dbtest::WriteLimit limit;
+        EXPECT_THROW(d.Save(), bp::io_error);
+    }
+    EXPECT_EQ(readBytes(db), old);
+    EXPECT_EQ(dbtest::listDir(dir.path()), (std::vector<std::string>{"Found", "keep.db"}));
+
+    if (geteuid() != 0) {
+        fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_THROW(d.Save(), bp::io_error);
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        EXPECT_EQ(readBytes(db), old);
+    }
+}
+
+TEST(StomachDBFile, LocksOfOpeningAndSaving) {
+    TempDir dir;
+    fs::create_directory(dir.file("own"));
+    fs::create_directory(dir.file("other"));
+    const std::string db = dir.file("own/a.db");
+    writeBytes(db, kEmptyJson);
+    dbtest::RecordingLog log;
+    {
+        cStomachDB d(db, &log, false, true, true);
+        EXPECT_EQ(log.Lines[0], "M StomachDB: Acquiring exclusive lock for " + db + " ...");
+        EXPECT_EQ(log.Lines[1], "M StomachDB: Acquiring exclusive lock done.");
+        EXPECT_EQ(errorOf([&] { cStomachDB second(db, nullptr, false, true, true); }),
+                  "Could not lock B" + dir.file("own"));
+        // Another file in the held folder counts as another target: refused.
+        EXPECT_EQ(errorOf([&] { d.Save(dir.file("own/copy.db")); }), "Could not lock B" + dir.file("own"));
+        EXPECT_FALSE(fs::exists(dir.file("own/copy.db")));
+        // Another folder is locked for the write only.
+        d.Save(dir.file("other/copy.db"));
+        EXPECT_EQ(readBytes(dir.file("other/copy.db")), kEmptyJson);
+        EXPECT_FALSE(fs::exists(dir.file("other/flock.lock")));
+        EXPECT_TRUE(fs::exists(dir.file("own/flock.lock")));
+    }
+    EXPECT_FALSE(fs::exists(dir.file("own/flock.lock")));
+
+    // A bare file name locks the working folder.
+    const auto cwd = fs::current_path();
+    fs::current_path(dir.path());
+    {
+        writeBytes("bare.db", "");
+        cStomachDB d("bare.db", nullptr, false, true, true);
+        EXPECT_EQ(d.GetDataPath(), "");
+        EXPECT_TRUE(fs::exists("flock.lock"));
+        EXPECT_TRUE(fs::is_directory("Found"));
+    }
+    fs::current_path(cwd);
+}
+
+TEST(StomachDBFile, EmptyDatabaseBesideStrayPatternFilesWarns) {
+    TempDir dir;
+    const std::string db = dir.file("a.db");
+    dbtest::RecordingLog log;
+    writeBytes(db, "");
+    { cStomachDB d(db, &log, false, true, false); }
+    EXPECT_FALSE(log.has("W "));
+    writeBytes(dir.file("1_0.pat"), "x");
+    { cStomachDB d(db, &log, false, true, false); }
+    EXPECT_TRUE(log.has("W StomachDB: The database " + db + " is empty, but pattern files such as 1_0.pat"));
+}
