@@ -11,6 +11,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include "CompView.h"
 #include "DlgAbout.h"
 #include "DlgOptions.h"
 #include "Globals.h"
@@ -119,7 +120,7 @@ void cWndMain::StartUp()
 {
     const std::string name = g_PatPlugin ? g_PatPlugin->GetName() : std::string();
     SetTitle(_("Bellyprint [Module ") + FromUtf8(name) + "]");
-    AddView(new cPlaceholderView(this, "CompView", true));
+    AddView(new cCompView(this));
     AddView(new cPlaceholderView(this, "DBView", false));
     AddView(new cPlaceholderView(this, "SingleView", false));
     SetView("CompView");

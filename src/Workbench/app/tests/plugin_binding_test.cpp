@@ -13,46 +13,9 @@
 #include "PatPlugin.h"
 #include "PluginBinding.h"
 #include "gui_test_support.h"
+#include "host_fakes.h"
 
 namespace {
-
-class RecordingLog : public ILog {
-public:
-    void Journal(const std::string& t) override { Lines.push_back("J " + t); }
-    void Message(const std::string& t, const std::string& c) override { Lines.push_back("M [" + c + "] " + t); }
-    void Error(const std::string& t, const std::string& c) override { Lines.push_back("E [" + c + "] " + t); }
-    void Warning(const std::string& t, const std::string& c) override { Lines.push_back("W [" + c + "] " + t); }
-    std::vector<std::string> Lines;
-};
-
-// The module file "KM" as a map; a missing key throws like the real store.
-class MapSettings : public ISettings {
-public:
-    std::string GetOptionString(const std::string& file, const std::string& key) override
-    {
-        auto it = Values.find(file + ":" + key);
-        if (it == Values.end())
-            throw std::runtime_error("missing " + key);
-        return it->second;
-    }
-    int GetOptionInt(const std::string& f, const std::string& k) override { return std::atoi(GetOptionString(f, k).c_str()); }
-    std::string GetOptionString(const std::string& f, const std::string& k, const std::string& d) override
-    {
-        try { return GetOptionString(f, k); } catch (const std::exception&) { return d; }
-    }
-    int GetOptionInt(const std::string& f, const std::string& k, int d) override
-    {
-        try { return GetOptionInt(f, k); } catch (const std::exception&) { return d; }
-    }
-    void SetOption(const std::string& f, const std::string& k, const std::string& v) override { Values[f + ":" + k] = v; }
-    void SetOption(const std::string& f, const std::string& k, int v) override { SetOption(f, k, std::to_string(v)); }
-    void LoadFile(const std::string&) override {}
-    void SetModuleSettingsFileName(const std::string&) override {}
-    std::string GetModuleSettingsFileName() const override { return "KM"; }
-    std::string GetGlobalSettingsFile() const override { return "Bellyprint"; }
-    void SaveAllSettings() override {}
-    std::map<std::string, std::string> Values;
-};
 
 class TestApp : public IApp {
 public:

@@ -25,7 +25,6 @@
 #include "DlgAbout.h"
 #include "DlgAboutPlugins.h"
 #include "DlgOptions.h"
-#include "FakePatPlugin.h"
 #include "Globals.h"
 #include "IAnalysisPlugin.h"
 #include "IApp.h"
@@ -36,6 +35,7 @@
 #include "WndMain.h"
 #include "WorkbenchServices.h"
 #include "gui_test_support.h"
+#include "host_fakes.h"
 #include "optGeneral.h"
 #include "wxDlgShowHelp.h"
 
@@ -502,7 +502,7 @@ protected:
         wxCommandEvent event(wxEVT_MENU, id);
         Main->ProcessWindowEvent(event);
     }
-    FakePatPlugin Plugin;
+    StubPatPlugin Plugin;
     cWndMain* Main = nullptr;
 };
 

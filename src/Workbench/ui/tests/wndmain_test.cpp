@@ -8,24 +8,15 @@
 #include <wx/toolbar.h>
 
 
-#include "FakePatPlugin.h"
 #include "Globals.h"
 #include "IApp.h"
 #include "ILog.h"
 #include "WndMain.h"
 #include "cView.h"
 #include "gui_test_support.h"
+#include "host_fakes.h"
 
 namespace {
-
-class RecordingLog : public ILog {
-public:
-    void Journal(const std::string& t) override { Lines.push_back("J " + t); }
-    void Message(const std::string& t, const std::string& c) override { Lines.push_back("M [" + c + "] " + t); }
-    void Error(const std::string& t, const std::string& c) override { Lines.push_back("E [" + c + "] " + t); }
-    void Warning(const std::string& t, const std::string& c) override { Lines.push_back("W [" + c + "] " + t); }
-    std::vector<std::string> Lines;
-};
 
 class TestApp : public IApp {
 public:
@@ -51,7 +42,7 @@ class WndMainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static FakePatPlugin plugin;
+        static StubPatPlugin plugin;
         g_PatPlugin = &plugin;
         testApp()->Log.Lines.clear();
         Frame = new cWndMain("Bellyprint - KM");

@@ -96,7 +96,7 @@ int DialogDriver::Enter(wxDialog* dialog)
 {
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
         MessageBoxes.push_back(std::string(box->GetMessage().utf8_str()));
-        return wxID_OK;
+        return NextAnswer < BoxAnswers.size() ? BoxAnswers[NextAnswer++] : wxID_OK;
     }
     DialogTitles.push_back(std::string(dialog->GetTitle().utf8_str()));
     if (NextStep < Steps.size()) {

@@ -118,6 +118,9 @@ public:
 
     std::vector<std::string> MessageBoxes;
     std::vector<std::string> DialogTitles;
+    // What the message boxes answer, in order (wxID_YES, wxID_NO, ...);
+    // wxID_OK once the list is used up.
+    std::vector<int> BoxAnswers;
 
 protected:
     int Enter(wxDialog* dialog) override;
@@ -126,6 +129,7 @@ protected:
 private:
     std::vector<Step> Steps;
     size_t NextStep = 0;
+    size_t NextAnswer = 0;
 };
 
 // Scripted input: mouse events delivered to a window as the toolkit would.

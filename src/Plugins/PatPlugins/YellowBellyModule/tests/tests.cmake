@@ -13,6 +13,6 @@ bp_test(toad_plugin_tests GUI MAIN TIMEOUT 600
           ${BP_HOST_DIR}/host_fakes.cpp
           ${CMAKE_CURRENT_LIST_DIR}/toad_photo.cpp
           ${CMAKE_CURRENT_LIST_DIR}/toad_plugin_test.cpp
-  LIBS PatCommonGui ${CMAKE_DL_LIBS})
+  LIBS PatCommonGui bp_host_services_fakes ${CMAKE_DL_LIBS})
 target_include_directories(toad_plugin_tests PRIVATE ${BP_HOST_DIR} ${CMAKE_SOURCE_DIR}/src/Panelkit/tests)
 add_dependencies(toad_plugin_tests FireBellyModule YellowBellyModule)
