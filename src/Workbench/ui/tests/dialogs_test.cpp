@@ -43,14 +43,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class NullLog : public ILog {
-public:
-    void Journal(const std::string&) override {}
-    void Message(const std::string&, const std::string&) override {}
-    void Error(const std::string&, const std::string&) override {}
-    void Warning(const std::string&, const std::string&) override {}
-};
-
 // The global settings file lies in the program's folder, the module's in the
 // common data folder, which is named without its trailing separator.
 class TestApp : public IApp {
@@ -72,7 +64,7 @@ public:
 
     testsupport::TempFolder Scratch{"dialogs"};
     std::unique_ptr<cSettings> Settings;
-    NullLog Log;
+    RecordingLog Log;
 };
 
 TestApp* testApp() { return static_cast<TestApp*>(wxTheApp); }
