@@ -22,15 +22,28 @@ export LSAN_OPTIONS="suppressions=$BP_ROOT/tests/lsan.supp:${LSAN_OPTIONS:-}"
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$BP_JOBS" "$@" || status=$?
 
+# sanitized_run <tree suffix> <cmake option> <target and label>: a second
+# tree with a sanitizer that builds and runs only the tests so marked.
+sanitized_run() {
+  local dir="${BUILD_DIR}-$1"
+  cmake -S "$BP_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-D$2=ON" -DBP_BUILD_TESTS=ON -DBP_BUILD_BENCHMARKS=OFF
+  cmake --build "$dir" -j "$BP_JOBS" --target "$3_tests"
+  ctest --test-dir "$dir" --output-on-failure -j "$BP_JOBS" -L "$3" || status=$?
+}
+
 # The headless tests of code that handles outside input once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 if [ "${BP_SKIP_SANITIZE:-0}" != 1 ]; then
-  ASAN_DIR="${BUILD_DIR}-asan"
-  cmake -S "$BP_ROOT" -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DBP_SANITIZE=ON -DBP_BUILD_TESTS=ON -DBP_BUILD_BENCHMARKS=OFF
-  cmake --build "$ASAN_DIR" -j "$BP_JOBS" --target sanitize_tests
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-  ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$BP_JOBS" -L sanitize || status=$?
+  sanitized_run asan BP_SANITIZE sanitize
+fi
+
+# The small tests of code that threads share once more under
+# ThreadSanitizer.
+if [ "${BP_SKIP_TSAN:-0}" != 1 ]; then
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+  sanitized_run tsan BP_TSAN tsan
 fi
 exit $status

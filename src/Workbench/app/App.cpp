@@ -9,6 +9,7 @@
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
 
+#include "CompView.h"
 #include "Globals.h"
 #include "ICompView.h"
 #include "IGeneralPlugin.h"
@@ -151,6 +152,8 @@ bool cApp::OnInit()
         // "console": the program's standard streams are already its terminal's.
         Log->Message("Starting up main window...", "");
         MainFrame->StartUp();
+        if (auto* compare = dynamic_cast<cCompView*>(MainFrame->GetView("CompView")))
+            compare->SetAnimalLoads(ModuleData.get());
         Log->Message("Done starting up main window.", "");
         Log->Message("Starting up pattern plugin...", "");
         g_PatPlugin->Startup();
@@ -162,9 +165,13 @@ bool cApp::OnInit()
 
         FirstPictureLoaded = false;
         if (!PictureFile.empty()) {
-            cView* view = MainFrame->GetView("CompView");
-            if (!dynamic_cast<ICompView*>(view))
+            auto* compare = dynamic_cast<cCompView*>(MainFrame->GetView("CompView"));
+            if (!compare)
                 throw std::runtime_error(ToUtf8(_("App: Error while loading first picture!")));
+            compare->PictureSaved.connect(
+                [this](const std::string& picture, const std::string& animal) {
+                    OnPictureSaved(picture, animal);
+                });
         }
         Bind(wxEVT_IDLE, &cApp::OnIdle, this);
         return true;

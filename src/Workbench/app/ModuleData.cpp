@@ -20,6 +20,9 @@
 #include "PatPlugin.h"
 #include "PluginBinding.h"
 #include "ProgramFolder.h"
+#include "RankingDialogs.h"
+#include "Ranking.h"
+#include "SelfCheck.h"
 #include "StomachDB.h"
 #include "TranslatedFormat.h"
 #include "Globals.h"
@@ -122,6 +125,7 @@ cModuleData::~cModuleData()
     ConnectorLibrary.reset();
     Message("Cleaning DB Connector... done");
     AnalysisPlugins.clear();
+    Ranking.reset();
     StomachDB.reset();
 }
 
@@ -371,4 +375,61 @@ bool cModuleData::AddToExternalDB(const cStomachPattern& pattern, std::string& l
     if (!added)
         lastError = Connector->LastError();
     return added;
+}
+
+sShownAnimal cModuleData::LoadAnimal(std::uint32_t id)
+{
+    if (!StomachDB)
+        throw std::runtime_error(ToUtf8(_("No pattern database is open!")));
+    const sAnimalData animal = StomachDB->LoadAnimal(id);
+    sShownAnimal shown;
+    shown.ID = animal.ID;
+    shown.Name = animal.Name;
+    for (const auto& pattern : animal.patterns)
+        shown.patterns.push_back(sShownPattern{pattern.Filename, pattern.pattern, pattern.image});
+    return shown;
+}
+
+void cModuleData::FreeAnimal(std::uint32_t id)
+{
+    if (StomachDB)
+        StomachDB->FreeAnimal(id);
+}
+
+std::vector<PatternID> cModuleData::GetMostSimiliar(const cStomachPattern* pattern, unsigned count)
+{
+    if (!StomachDB)
+        throw std::runtime_error(ToUtf8(_("No pattern database is open!")));
+    if (!Ranking)
+        Ranking = std::make_unique<cRanking>(*StomachDB, *g_PatPlugin, Log());
+    const int threads =
+        Settings().GetOptionInt(Settings().GetGlobalSettingsFile(), "NumCompareThreads", -1);
+    static const cStomachPattern* const none = nullptr;
+    if (!pattern && StomachDB->GetNumAnimals() > 0)
+        throw std::runtime_error(ToUtf8(_("There was no picture loaded!")));
+    if (!pattern) {
+        (void)none;
+        return {};
+    }
+    return RankWithProgress(*Ranking, *pattern, count, threads, g_App->GetWndMain(),
+                            StomachDB->GetNumAnimals());
+}
+
+const std::vector<PatternID>& cModuleData::GetLastResult() const
+{
+    static const std::vector<PatternID> none;
+    return Ranking ? Ranking->GetLastResult() : none;
+}
+
+int cModuleData::GetNumComparisons() const
+{
+    return Ranking ? Ranking->GetNumComparisons() : 0;
+}
+
+void cModuleData::DoSelfCheck(const std::string& file)
+{
+    if (!StomachDB)
+        throw std::runtime_error(ToUtf8(_("No pattern database is open!")));
+    cSelfCheck check(*StomachDB, *g_PatPlugin, Log());
+    RunSelfCheckWithDialogs(check, file, g_App->GetWndMain(), Log());
 }

@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "CompViewLogic.h"
 #include "DatabaseHost.h"
 
 class IAnalysisPlugin;
+class cRanking;
 class IPlugin;
 class cDBConnector;
 class cImage;
@@ -18,7 +20,7 @@ class cPluginLibrary;
 class cStomachDB;
 class cStomachPattern;
 
-class cModuleData : public IDatabaseHost {
+class cModuleData : public IDatabaseHost, public IAnimalLoads {
 public:
     explicit cModuleData(const std::string& moduleSettingsName);
     ~cModuleData() override;
@@ -34,6 +36,14 @@ public:
     // The pattern plugin, the connector, then the analysis plugins.
     std::vector<IPlugin*> GetLoadedPlugins() const;
 
+    // Ranks the pattern against every stored pattern on all cores behind a
+    // progress dialog; the first count pattern IDs, best first.
+    std::vector<PatternID> GetMostSimiliar(const cStomachPattern* pattern, unsigned count);
+    const std::vector<PatternID>& GetLastResult() const;
+    int GetNumComparisons() const;
+    // The database self check, its questions and its export.
+    void DoSelfCheck(const std::string& file);
+
     // Where the external table lies: the module's "Database/File", or the
     // global one for "USECOMMON", or (first start) the user's choice.
     std::string GetDatabaseFileName() const;
@@ -45,6 +55,10 @@ public:
     bool AskYesNo(const std::string& caption, const std::string& text) override;
     void ShowWarning(const std::string& caption, const std::string& text) override;
     bool AddToExternalDB(const cStomachPattern& pattern, std::string& lastError) override;
+
+    // IAnimalLoads: the pattern database's loads as the compare view holds them.
+    sShownAnimal LoadAnimal(std::uint32_t id) override;
+    void FreeAnimal(std::uint32_t id) override;
 
 private:
     void LoadDBConnector();
@@ -59,6 +73,7 @@ private:
     std::string ModuleSettingsName;
     std::unique_ptr<cStomachDB> StomachDB;
     std::vector<std::pair<IAnalysisPlugin*, std::shared_ptr<cPluginLibrary>>> AnalysisPlugins;
+    std::unique_ptr<cRanking> Ranking;
 };
 
 // True for a folder a database must not be put in: not writable, or inside

@@ -105,6 +105,11 @@ public:
     // Releases one LoadAnimal; force releases everything the animal holds.
     void FreeAnimal(std::uint32_t id, bool force = false);
     void FreeAnimal_Raw(std::uint32_t id);
+    // The animal's patterns for comparing, kept in memory from one search to
+    // the next until the animal is changed or deleted, so that a repeated
+    // search reads no file. Counted loads are left alone. Throws like
+    // LoadAnimal_Raw.
+    std::vector<std::shared_ptr<const cStomachPattern>> GetComparisonPatterns(std::uint32_t id);
 
     // p: the photograph, the new pattern and its belly image, all the
     // caller's. Both write the files, record the pattern and save the
@@ -159,6 +164,9 @@ private:
     // Saves; on failure undoes the addition and rethrows.
     void saveAddition(std::uint32_t id, int index, bool wholeAnimal);
 
+    // Drops the animal's comparison patterns; critSect held.
+    void forgetComparisonPatterns(std::uint32_t id);
+
     void logMessage(const std::string& text) const;
     std::string tr(const std::string& text) const;
 
@@ -169,6 +177,8 @@ private:
     std::unique_ptr<DirectoryLock> dirLock;
     std::uint32_t nextID = 1;
     mutable std::mutex critSect;
+    std::map<std::uint32_t, std::vector<std::shared_ptr<const cStomachPattern>>> comparisonCache;
+    std::uint64_t cacheGeneration = 0;  // grows with every change of an animal's patterns
     ILog* log = nullptr;
     IDatabaseHost* host = nullptr;
     cPatPlugin* patPlugin = nullptr;

@@ -292,6 +292,41 @@ void cStomachDB::FreeAnimal_Raw(std::uint32_t id) {
     release(gone);
 }
 
+std::vector<std::shared_ptr<const cStomachPattern>> cStomachDB::GetComparisonPatterns(std::uint32_t id) {
+    std::vector<std::shared_ptr<const cStomachPattern>> out;
+    std::size_t count = 0;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> guard(critSect);
+        sAnimal& animal = findForLoading(id);
+        auto cached = comparisonCache.find(id);
+        if (cached != comparisonCache.end())
+            return cached->second;
+        if (animal.patternLoads > 0) {
+            for (const auto& rec : animal.data.patterns)
+                out.push_back(rec.pattern);
+            comparisonCache.emplace(id, out);
+            return out;
+        }
+        count = animal.data.patterns.size();
+        generation = cacheGeneration;
+    }
+    if (count > 0 && !patPlugin)
+        throw std::logic_error("StomachDB: no pattern plugin to load patterns with");
+    // Read outside critSect: a first search reads every file, on all workers.
+    for (std::size_t i = 0; i < count; ++i)
+        out.emplace_back(patPlugin->GetPattern(patternFilePath(id, static_cast<int>(i))));
+    std::lock_guard<std::mutex> guard(critSect);
+    if (generation == cacheGeneration)  // nothing changed while the files were read
+        comparisonCache.emplace(id, out);
+    return out;
+}
+
+void cStomachDB::forgetComparisonPatterns(std::uint32_t id) {
+    comparisonCache.erase(id);
+    ++cacheGeneration;
+}
+
 // ---- adding
 
 bool cStomachDB::AddToDB(const cStomachPattern& pattern) const {
@@ -365,6 +400,7 @@ void cStomachDB::discardPattern(std::uint32_t id, int index, bool wholeAnimal) {
         auto it = animals.find(id);
         if (it == animals.end())
             return;
+        forgetComparisonPatterns(id);
         auto& patterns = it->second.data.patterns;
         if (index < static_cast<int>(patterns.size())) {
             gone.push_back({std::move(patterns[index].pattern), std::move(patterns[index].image), false});
@@ -450,6 +486,7 @@ void cStomachDB::AddPatternToAnimal(std::uint32_t id, const sAnimalData::Pattern
     {
         std::lock_guard<std::mutex> guard(critSect);
         FindAnimal(id).data.patterns.push_back(std::move(rec));
+        forgetComparisonPatterns(id);
     }
     p.pattern->GetProperties_nonconst().Set("OrigImageFileName", sVariant(p.Filename));
     p.pattern->GetProperties_nonconst().Set("AnimalName", sVariant(name));
@@ -489,6 +526,7 @@ void cStomachDB::DeletePatternFromAnimal(std::uint32_t id, int index) {
         auto& patterns = FindAnimal(id).data.patterns;
         removed = std::move(patterns[index]);
         patterns.erase(patterns.begin() + index);
+        forgetComparisonPatterns(id);
     }
     try {
         Save();
@@ -496,6 +534,7 @@ void cStomachDB::DeletePatternFromAnimal(std::uint32_t id, int index) {
         std::lock_guard<std::mutex> guard(critSect);
         auto& patterns = FindAnimal(id).data.patterns;
         patterns.insert(patterns.begin() + index, std::move(removed));
+        forgetComparisonPatterns(id);
         throw;  // moves roll back
     }
     moves.commit();
@@ -522,6 +561,7 @@ void cStomachDB::DeleteAnimal(std::uint32_t id) {
         auto it = animals.find(id);
         removed = std::move(it->second);
         animals.erase(it);
+        forgetComparisonPatterns(id);
     }
     try {
         Save();

@@ -13,6 +13,16 @@ class cImage;
 class cStomachPattern;
 class StomImagePainter;
 
+// A new pattern made ready to be compared with many stored ones (see
+// cPatPlugin::PrepareQuery).
+class BP_VISIBLE cPreparedQuery {
+public:
+    virtual ~cPreparedQuery() {}
+    // Exactly ComparePatterns(newPattern, storedPattern), exceptions
+    // included; called from several comparison threads at once.
+    virtual float Compare(const cStomachPattern& storedPattern) const = 0;
+};
+
 class BP_VISIBLE cPatPlugin : public IPlugin {
 public:
     virtual ~cPatPlugin() {}
@@ -39,7 +49,36 @@ public:
     virtual void SetApp(IApp* app) { App = app; }
     virtual void Startup() = 0;
     virtual std::string GetParameterString() const = 0;
+    // The ranking and the self check compare one new pattern with many
+    // stored ones: the query does the work that depends on the new pattern
+    // once. The new pattern must stay alive and unchanged while the query is
+    // used, and the query must be destroyed before the plugin's library is
+    // unloaded. std::bad_cast for a pattern of another species class (here
+    // or in Compare). Appended last: the slots before it keep their places
+    // for modules built against the older interface.
+    virtual std::unique_ptr<cPreparedQuery> PrepareQuery(const cStomachPattern& newPattern) const;
 
 protected:
     IApp* App = nullptr;  // not owned
 };
+
+namespace bp_detail {
+// The query of a plugin without a prepared comparison of its own.
+class PlainQuery : public cPreparedQuery {
+public:
+    PlainQuery(const cPatPlugin& plugin, const cStomachPattern& newPattern) : Plugin(plugin), New(newPattern) {}
+    float Compare(const cStomachPattern& storedPattern) const override
+    {
+        return Plugin.ComparePatterns(New, storedPattern);
+    }
+
+private:
+    const cPatPlugin& Plugin;
+    const cStomachPattern& New;
+};
+}  // namespace bp_detail
+
+inline std::unique_ptr<cPreparedQuery> cPatPlugin::PrepareQuery(const cStomachPattern& newPattern) const
+{
+    return std::make_unique<bp_detail::PlainQuery>(*this, newPattern);
+}

@@ -167,6 +167,11 @@ public:
         return patternEquality(a, b);
     }
 
+    std::unique_ptr<cPreparedQuery> PrepareQuery(const cStomachPattern& newPattern) const override
+    {
+        return std::make_unique<SpeciesQuery>(dynamic_cast<const PatternType&>(newPattern));
+    }
+
     bool FreePattern(std::shared_ptr<cStomachPattern> pattern) override { return pattern != nullptr; }
 
     std::string GetAnimalPrefix() const override { return AnimalPrefix; }
@@ -186,6 +191,20 @@ public:
     }
 
 private:
+    // The species' new pattern prepared once for a search; stored patterns of
+    // another class are refused as ComparePatterns refuses them.
+    class SpeciesQuery : public cPreparedQuery {
+    public:
+        explicit SpeciesQuery(const PatternType& newPattern) : Query(newPattern) {}
+        float Compare(const cStomachPattern& storedPattern) const override
+        {
+            return Query.compare(dynamic_cast<const PatternType&>(storedPattern));
+        }
+
+    private:
+        PreparedQuery Query;
+    };
+
     ILog& log() const
     {
         ILog* log = App ? App->GetLog() : nullptr;

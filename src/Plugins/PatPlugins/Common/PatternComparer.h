@@ -8,7 +8,7 @@
 // patterns. Not symmetric. Everything it changes lives on the calling
 // thread, so any number of comparisons may run at once.
 
-#include <utility>
+#include <memory>
 #include <vector>
 
 #include "CompareParameters.h"
@@ -41,13 +41,6 @@ public:
                                          comparePixels cmp, const float& bound) const;
 
 private:
-    struct PartSetup;
-    PartSetup setupPart(const sRect& part) const;
-    // rowMap: the target row of every part row (-1: none), or null to
-    // compute it here.
-    float scoreTransform(const PartSetup& s, sPoint trans, sPoint scale, comparePixels cmp, float bound,
-                         int* columnMap, const int* rowMap = nullptr) const;
-
     const cContinousPattern& PatternA;
     const cContinousPattern& PatternB;
     const unsigned char* IgnoredA;
@@ -56,26 +49,26 @@ private:
     float Height;
     CompareParameters Params;
     bool UseMargins = true;
+};
 
-    // The comparison grids as they exist in memory (cell counts), and
-    // row-major copies of the comparison data so that a row of a part is one
-    // run of bytes.
-    int GridWA = 0, GridHA = 0, GridWB = 0, GridHB = 0;
-    std::vector<unsigned char> RowsA;
-    std::vector<unsigned char> RowsB;
-    // The enumerated (translation, scale) pairs, kept for all parts unless
-    // there are too many, and the one that won the last part.
-    enum class CacheState { Unknown, Kept, TooMany };
-    static constexpr size_t kMaxKeptTransforms = size_t(1) << 16;
-    static constexpr size_t kMaxRowMapEntries = size_t(1) << 22;
-    // Enumerates the transforms into Transforms once; false when there are
-    // too many to keep.
-    bool keepTransforms(TransformIterator& it) const;
-    mutable CacheState TransformCache = CacheState::Unknown;
-    mutable std::vector<std::pair<sPoint, sPoint>> Transforms;
-    mutable size_t WinningTransform = 0;
-    // Distinct (vertical translation, vertical scale) pairs and the pair of
-    // each transform.
-    mutable std::vector<std::pair<float, float>> RowKeys;
-    mutable std::vector<size_t> RowKeyOf;
+// The first pattern of many comparisons made ready once (the ranking and the
+// self check compare one new pattern with every stored one): its comparison
+// data, its parts and their mapping under every transform. compare(b) gives
+// exactly patternEquality(a, b, p), exceptions included. The query copies
+// what it needs of a, and compare changes nothing in it, so any number of
+// threads may compare through one query at once.
+class PreparedQuery {
+public:
+    // With a's own parameters.
+    explicit PreparedQuery(const cContinousPattern& a);
+    PreparedQuery(const cContinousPattern& a, CompareParameters p);
+    ~PreparedQuery();
+    PreparedQuery(PreparedQuery&&) noexcept;
+    PreparedQuery& operator=(PreparedQuery&&) noexcept;
+
+    float compare(const cContinousPattern& b) const;
+
+private:
+    struct Data;
+    std::unique_ptr<const Data> D;
 };

@@ -17,6 +17,20 @@ bool stepStalls(float start, float end, float step)
     return !(step > 0.5f * spacing);
 }
 
+// One dimension of the odometer: the start, then the accumulated sums that
+// do not pass the end (the same float arithmetic as NextTransform).
+bool axisValues(float start, float end, float step, std::vector<float>& out, size_t limit)
+{
+    out.assign(1, start);
+    float v = start;
+    for (;;) {
+        v += step;
+        if (v > end) return true;
+        if (out.size() >= limit) return false;
+        out.push_back(v);
+    }
+}
+
 }  // namespace
 
 TransformIterator::TransformIterator(const CompareParameters& p)
@@ -105,4 +119,17 @@ bool TransformIterator::NextTransform(sMatrix* out)
         *out = Current;
     }
     return true;
+}
+
+bool TransformIterator::AxisValues(std::vector<float>& transX, std::vector<float>& transY,
+                                   std::vector<float>& scaleX, std::vector<float>& scaleY, size_t limit) const
+{
+    const float ts = static_cast<float>(TransStep);
+    if (!axisValues(-TransY, TransY, ts, transY, limit) || !axisValues(-TransX, TransX, ts, transX, limit) ||
+        !axisValues(1.0f - ScaleX, 1.0f + ScaleX, ScaleStep, scaleX, limit) ||
+        !axisValues(1.0f - ScaleY, 1.0f + ScaleY, ScaleStep, scaleY, limit))
+        return false;
+    const double combinations =
+        static_cast<double>(transY.size()) * transX.size() * scaleX.size() * scaleY.size();
+    return combinations <= static_cast<double>(limit);
 }

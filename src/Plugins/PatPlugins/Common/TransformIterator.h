@@ -5,6 +5,9 @@
 // scale, and the vertical scale outermost. Values are accumulated by adding
 // the step to the stored float, so both ends are included when reached.
 
+#include <cstddef>
+#include <vector>
+
 #include "CompareParameters.h"
 #include "geometry.h"
 
@@ -18,6 +21,12 @@ public:
     // and reads CurTrans and CurScale directly).
     bool NextTransform(sMatrix* out);
     void Reset();
+
+    // The values each dimension runs through, in the order produced: the
+    // transforms are every combination of them, each repeated once per
+    // rotation. False when there are more than limit combinations.
+    bool AxisValues(std::vector<float>& transX, std::vector<float>& transY, std::vector<float>& scaleX,
+                    std::vector<float>& scaleY, size_t limit) const;
 
     sMatrix Current;
 

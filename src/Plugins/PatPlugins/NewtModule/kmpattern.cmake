@@ -10,3 +10,7 @@ endif()
 bp_benchmark(bench_comparison
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/bench_comparison.cpp
   LIBS NewtCore Threads::Threads)
+if(TARGET bench_comparison)
+  # The plain reference comparison of the tests is the yardstick.
+  target_include_directories(bench_comparison PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common/tests)
+endif()

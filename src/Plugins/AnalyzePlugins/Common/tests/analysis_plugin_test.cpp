@@ -398,7 +398,7 @@ TEST_F(AnalysisPlugins, PictureThatCannotBeLoaded)
     Settings.Module = {{"SizeTag/Column", "KRL_cm"}, {"SexTag/Column", "Altersstufe"},
                        {"VitalTag/Column", "Zustand"}, {"PlaceTag/colLocation", "Fundort"},
                        {"PlaceTag/colDate", "Funddatum"}, {"PlaceTag/colGPS", "GPS"}};
-    const std::string missing = MakeTempDir("analysis") + "/missing.jpg";
+    const std::string missing = MakeTempDir("analysis-missing") + "/missing.jpg";
     for (const char* name : {"PlaceTag", "SexTag", "VitalTag"}) {
         SCOPED_TRACE(name);
         PluginPtr plugin = NewPlugin(name);

@@ -1,134 +1,42 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ComparisonEngine.h"
+#include "PatPlugin.h"
 #include "PatternComparer.h"
 #include "comparison_fixtures.h"
+#include "comparison_reference.h"
+
+// Allocations of this test program, counted while a test asks for it.
+namespace {
+thread_local bool countAllocations = false;
+thread_local long allocations = 0;
+}  // namespace
+
+// Not inlined, so that the compiler does not pair our free with its own
+// idea of operator new.
+__attribute__((noinline)) void* operator new(std::size_t n)
+{
+    if (countAllocations) ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t n) { return operator new(n); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
-
-// The comparison written down plainly, cell by cell through the pattern's
-// accessors, as the oracle for the optimised one.
-struct Reference {
-    const cContinousPattern& A;
-    const cContinousPattern& B;
-    CompareParameters P;
-    float W, H;
-    bool margins = true;
-
-    Reference(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p)
-        : A(a), B(b), P(p), W(a.GetSize().x * 0.25f), H(a.GetSize().y * 0.25f) {}
-
-    static bool flag(const cContinousPattern& p)
-    {
-        return p.GetProperties().Has("__LookForAreas") && p.GetProperties().Get("__LookForAreas").type == 0 &&
-               p.GetProperties().Get("__LookForAreas").iData == 1;
-    }
-
-    float run()
-    {
-        std::vector<sRect> parts;
-        if (flag(A)) {
-            margins = false;
-            parts = A.GetStrikingAreas();
-        } else if (flag(B)) {
-            margins = false;
-            parts = B.GetStrikingAreas();
-        } else {
-            const double pw = double(W) / P.PartStepX, ph = double(H) / P.PartStepY;
-            for (int i = 0; i < P.NumPartsX; ++i)
-                for (int j = 0; j < P.NumPartsY; ++j) {
-                    sPoint tl(float(i * double(W) / P.NumPartsX), float(j * double(H) / P.NumPartsY));
-                    parts.emplace_back(tl, sPoint(float(tl.x + pw), float(tl.y + ph)));
-                }
-        }
-        std::vector<float> scores;
-        for (const sRect& part : parts) {
-            float best = -FLT_MAX;
-            TransformIterator it(P);
-            while (it.NextTransform(nullptr)) {
-                const float s = one(part, it, best);
-                if (s > best) best = s;
-            }
-            scores.push_back(best);
-        }
-        const size_t k = size_t(std::max(P.dropWorst, 0));
-        if (k >= scores.size()) return -FLT_MAX;
-        std::sort(scores.begin(), scores.end());
-        double sum = 0;
-        for (size_t i = k; i < scores.size(); ++i) sum += scores[i];
-        return float(1.0 + sum / (double(scores.size() - k) * 256.0));
-    }
-
-    float one(const sRect& part, const TransformIterator& it, float bound) const
-    {
-        sRect R = part;
-        if (margins) {
-            const double mx = P.MarginLeftRight, my = P.MarginTopBottom;
-            R = sRect(sPoint(float(std::max(int(std::floor(W * mx)), int(part.tl.x))),
-                             float(std::max(int(std::floor(H * my)), int(part.tl.y)))),
-                      sPoint(float(std::min(int(std::ceil(W * (1 - mx))), int(part.br.x))),
-                             float(std::min(int(std::ceil(H * (1 - my))), int(part.br.y)))));
-        }
-        const double w = double(R.br.x) - R.tl.x, h = double(R.br.y) - R.tl.y;
-        const int areaR = int(w * h);
-        const float sx = it.CurScale.x, sy = it.CurScale.y;
-        float cx = 0, cy = 0, tx = it.CurTrans.x, ty = it.CurTrans.y;
-        if (P.scaleOrigin == CompareParameters::FROM_PARTCENTER) {
-            cx = float(R.tl.x + 0.5 * w);
-            cy = float(R.tl.y + 0.5 * h);
-            tx = float(double(tx) / sx);
-            ty = float(double(ty) / sy);
-        }
-        const unsigned char* ia = A.IgnoredData();
-        const unsigned char* ib = B.IgnoredData();
-        const int Hi = int(H);
-        float sum = 0;
-        int count = 0;
-        for (int y = int(R.tl.y); y < R.br.y; ++y) {
-            if (!(0 <= y && y < H)) continue;
-            const double y2d = (double(y) - cy + ty) * sy + cy;
-            if (!(y2d > -1 && y2d < H)) continue;
-            const int y2 = int(y2d);
-            for (int x = int(R.tl.x); x < R.br.x; ++x) {
-                if (!(0 <= x && x < W)) continue;
-                const double x2d = (double(x) - cx + tx) * sx + cx;
-                if (!(x2d > -1 && x2d < W)) continue;
-                const int x2 = int(x2d);
-                if (ia && ia[y + Hi * x]) continue;
-                if (ib && ib[y2 + Hi * x2]) continue;
-                sum = sum - float(std::abs(int(A.CmpDataAt(x, y)) - int(B.CmpDataAt(x2, y2))));
-                ++count;
-            }
-            if (double(areaR) * bound > sum) return -FLT_MAX;
-        }
-        const double partArea = (double(part.br.x) - part.tl.x) * (double(part.br.y) - part.tl.y);
-        if (count == 0 || 0.1 * partArea > count) return -FLT_MAX;
-        return float(double(sum) / count);
-    }
-};
-
-// Patterns that resemble each other the way two photographs of one animal
-// do: the same blobs, shifted a little, plus noise.
-void blobs(TestPattern& p, std::mt19937& rng, int dx, int dy)
-{
-    std::uniform_int_distribution<int> px(0, p.cmpW() - 1), py(0, p.cmpH() - 1), val(0, 60);
-    p.fillCells(0);
-    for (int x = 0; x < p.cmpW(); ++x)
-        for (int y = 0; y < p.cmpH(); ++y) p.CmpDataAt(x, y) = static_cast<unsigned char>(val(rng));
-    std::mt19937 shape(1234);  // same blobs for every pattern of one "animal"
-    for (int b = 0; b < 25; ++b) {
-        const int cx = px(shape) + dx, cy = py(shape) + dy, r = 1 + int(shape() % 3);
-        for (int x = cx - r; x <= cx + r; ++x)
-            for (int y = cy - r; y <= cy + r; ++y)
-                if (x >= 0 && y >= 0 && x < p.cmpW() && y < p.cmpH()) p.CmpDataAt(x, y) = 255;
-    }
-}
 
 float score(const TestPattern& a, const TestPattern& b) { return patternEquality(a, b); }
 
@@ -402,29 +310,253 @@ TEST(PatternComparer, VeryManyTransformsAgreeWithThePlainReference)
     EXPECT_EQ(patternEquality(a, b, p), Reference(a, b, p).run());
 }
 
-TEST(PatternComparer, ConcurrentComparisonsGiveTheSameScores)
-{
-    std::mt19937 rng(99);
-    TestPattern probe(sPoint(80, 320), newtLikeParameters());
-    blobs(probe, rng, 0, 0);
-    std::vector<std::unique_ptr<TestPattern>> stored;
-    for (int i = 0; i < 64; ++i) {
-        stored.push_back(std::make_unique<TestPattern>(sPoint(80, 320), newtLikeParameters()));
-        blobs(*stored.back(), rng, int(rng() % 5) - 2, int(rng() % 7) - 3);
-    }
-    std::vector<float> serial;
-    for (const auto& s : stored) serial.push_back(score(probe, *s));
+namespace {
 
-    std::vector<std::vector<float>> parallel(8, std::vector<float>(stored.size()));
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            // Every thread compares all patterns, in its own order.
-            for (size_t k = 0; k < stored.size(); ++k) {
-                const size_t i = (k + size_t(t) * 8) % stored.size();
-                parallel[t][i] = score(probe, *stored[i]);
-            }
-        });
-    for (std::thread& th : threads) th.join();
-    for (int t = 0; t < 8; ++t) EXPECT_EQ(parallel[t], serial) << "thread " << t;
+// Parameters across what species and scripts use, kept small enough that
+// the reference runs thousands of times in seconds.
+CompareParameters randomParameters(std::mt19937& rng)
+{
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    CompareParameters p;
+    p.NumPartsX = 1 + pick(3);
+    p.NumPartsY = 1 + pick(6);
+    p.PartStepX = 1 + pick(p.NumPartsX);
+    p.PartStepY = 1 + pick(p.NumPartsY);
+    p.TransX = pick(4);
+    p.TransY = pick(5);
+    p.TransStep = 1 + pick(3);
+    // Scale ranges with the step shared by both directions.
+    const float scales[][3] = {{0, 0, 0}, {0, 0.05f, 0.05f}, {0, 0.1f, 0.05f}, {0, 0.3f, 0.15f},
+                               {0, 0.25f, 0.125f}, {0.1f, 0.05f, 0.05f}, {0.25f, 0, 0.125f}, {0.1f, 0.3f, 0.1f}};
+    const auto& sc = scales[pick(8)];
+    p.ScaleX = sc[0];
+    p.ScaleY = sc[1];
+    p.ScaleStep = sc[2];
+    p.Rotation = pick(6) == 0 ? 0.1f : 0.0f;
+    p.MarginLeftRight = pick(3) == 0 ? 0.0f : std::uniform_real_distribution<float>(0, 0.3f)(rng);
+    p.MarginTopBottom = pick(3) == 0 ? 0.0f : std::uniform_real_distribution<float>(0, 0.2f)(rng);
+    p.scaleOrigin = pick(2) ? CompareParameters::FROM_PARTCENTER : CompareParameters::FROM_ZEROZERO;
+    p.dropWorst = pick(4) == 0 ? pick(p.NumPartsX * p.NumPartsY) : 0;
+    return p;
+}
+
+// Cell data of several kinds: photographs of one animal, unrelated noise,
+// sparse cells (many transforms tie), one flat value (all tie), and copies.
+void randomPair(TestPattern& a, TestPattern& b, std::mt19937& rng)
+{
+    switch (rng() % 5) {
+    case 0:
+        blobs(a, rng, 0, 0);
+        blobs(b, rng, int(rng() % 3) - 1, int(rng() % 5) - 2);
+        break;
+    case 1:
+        a.randomCells(rng);
+        b.randomCells(rng);
+        break;
+    case 2:
+        for (TestPattern* t : {&a, &b})
+            for (int i = 0; i < 6; ++i) t->CmpDataAt(int(rng() % t->cmpW()), int(rng() % t->cmpH())) = 200;
+        break;
+    case 3:
+        a.fillCells(static_cast<unsigned char>(rng() % 256));
+        b.fillCells(static_cast<unsigned char>(rng() % 256));
+        break;
+    default:
+        a.randomCells(rng);
+        b.CopyFromPattern(a);
+        break;
+    }
+}
+
+// Striking areas with fractional corners, also over the border, dragged
+// backwards or empty; the flag 1 makes them the parts.
+void randomAreas(TestPattern& t, std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> frac(-0.1f, 1.1f);
+    const int n = int(rng() % 4);
+    for (int i = 0; i < n; ++i) {
+        const sPoint c(frac(rng), frac(rng));
+        t.AddStrikingArea(sRect(c, sPoint(c.x + frac(rng) * 0.5f, c.y + frac(rng) * 0.4f)));
+    }
+    const int flags[] = {1, 1, 0, 2};
+    t.lookForAreas(flags[rng() % 4]);
+}
+
+void randomMask(TestPattern& t, std::mt19937& rng)
+{
+    const int cells = t.cmpW() * t.cmpH();
+    const int n = int(rng() % unsigned(cells + 1));  // up to every cell
+    for (int i = 0; i < n; ++i) t.ignoreCell(int(rng() % t.cmpW()), int(rng() % t.cmpH()));
+}
+
+int pairsToCompare()
+{
+    // BP_COMPARISON_PAIRS=100000 runs the long check on demand.
+    const char* n = std::getenv("BP_COMPARISON_PAIRS");
+    return n ? std::max(1, std::atoi(n)) : 12000;
+}
+
+}  // namespace
+
+// Both the plain comparison and a prepared query against the judge, pair
+// by pair, across sizes, grids and striking areas, ignored cells, both
+// scale origins, dropWorst, horizontal scales and with and without the wide
+// instructions.
+TEST(PatternComparer, AgreesWithThePlainReferenceOnManyRandomPairs)
+{
+    std::mt19937 rng(12);
+    const int pairs = pairsToCompare();
+    int mismatches = 0;
+    for (int round = 0; round < pairs && mismatches < 10; ++round) {
+        comparison::useWideInstructions(round % 2 == 0);
+        const CompareParameters p = randomParameters(rng);
+        const sPoint size(4.0f * (3 + rng() % 22), 4.0f * (3 + rng() % 38));
+        TestPattern a(size, p), b(size, p);
+        randomPair(a, b, rng);
+        if (rng() % 3 == 0) randomAreas(a, rng);
+        if (rng() % 4 == 0) randomAreas(b, rng);
+        if (rng() % 3 == 0) randomMask(a, rng);
+        if (rng() % 3 == 0) randomMask(b, rng);
+
+        const TestPattern& first = round % 4 == 3 ? b : a;
+        const TestPattern& second = round % 4 == 3 ? a : b;
+        const float expected = Reference(first, second, p).run();
+        const float plain = patternEquality(first, second, p);
+        const float prepared = PreparedQuery(first).compare(second);
+        if (plain != expected || prepared != expected) {
+            ++mismatches;
+            ADD_FAILURE() << "round " << round << ": reference " << expected << ", plain " << plain
+                          << ", prepared " << prepared << "\n"
+                          << p;
+        }
+        EXPECT_FALSE(std::isnan(plain));
+    }
+    comparison::useWideInstructions(true);
+}
+
+TEST(PreparedQuery, FollowsTheSecondPatternsAreasAndGridAndReportsBadParameters)
+{
+    std::mt19937 rng(3);
+    const CompareParameters p = newtLikeParameters();
+    TestPattern a(sPoint(80, 320), p);
+    blobs(a, rng, 0, 0);
+    const PreparedQuery query(a);
+    TestPattern withAreas(sPoint(80, 320), p), otherSize(sPoint(48, 96), p), plain(sPoint(80, 320), p);
+    blobs(withAreas, rng, 1, 1);
+    withAreas.AddStrikingArea(sRect(sPoint(0.2f, 0.1f), sPoint(0.9f, 0.6f)));
+    withAreas.lookForAreas(1);
+    blobs(otherSize, rng, 0, 0);
+    blobs(plain, rng, -1, 2);
+    for (const TestPattern* b : {&withAreas, &otherSize, &plain, &a})
+        EXPECT_EQ(query.compare(*b), patternEquality(a, *b));
+    EXPECT_EQ(query.compare(a), 1.0f);
+
+    // A query copies what it needs: the pattern may change afterwards.
+    const float before = query.compare(plain);
+    a.fillCells(0);
+    EXPECT_EQ(query.compare(plain), before);
+
+    CompareParameters grid = p;
+    grid.NumPartsX = 2;
+    grid.PartStepX = 3;
+    CompareParameters step = p;
+    step.TransStep = 0;
+    struct Case {
+        CompareParameters p;
+        const char* error;
+    } cases[] = {{grid, "Invalid combination of Parameters for Comparison!"},
+                 {step, "TransStep must be larger than zero!"}};
+    for (const Case& c : cases) {
+        const PreparedQuery bad(plain, c.p);
+        try {
+            bad.compare(withAreas);
+            if (c.p.NumPartsX == 2) SUCCEED();  // the second pattern's areas need no grid
+            else ADD_FAILURE() << "accepted: " << c.error;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+        try {
+            bad.compare(plain);
+            ADD_FAILURE() << "accepted: " << c.error;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
+}
+
+// The inner loop of a search: once a thread has compared patterns of a
+// kind, further comparisons allocate nothing.
+TEST(PatternComparer, RepeatedComparisonsAllocateNothing)
+{
+    std::mt19937 rng(8);
+    const CompareParameters p = newtLikeParameters();
+    TestPattern a(sPoint(80, 320), p), b(sPoint(80, 320), p), c(sPoint(80, 320), p), masked(sPoint(80, 320), p);
+    blobs(a, rng, 0, 0);
+    blobs(b, rng, 1, 0);
+    blobs(c, rng, 0, 2);
+    blobs(masked, rng, 0, 0);
+    for (int y = 0; y < 40; ++y) masked.ignoreCell(y % 20, y);
+    const PreparedQuery query(a);
+    auto search = [&] {
+        float sum = 0;
+        for (const TestPattern* s : {&b, &c, &masked}) sum += patternEquality(a, *s) + query.compare(*s);
+        sum += patternEquality(a, b, plainGrid(2, 4));  // a second parameter set in between
+        return sum;
+    };
+    const float warm = search();
+    allocations = 0;
+    countAllocations = true;
+    float again = 0;
+    for (int i = 0; i < 20; ++i) again = search();
+    countAllocations = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(again, warm);
+}
+
+namespace {
+
+// A species module that implements cPatPlugin itself, without a prepared
+// comparison of its own.
+class OwnPlugin : public cPatPlugin {
+public:
+    mutable int comparisons = 0;
+    float ComparePatterns(const cStomachPattern& a, const cStomachPattern& b) const override
+    {
+        ++comparisons;
+        return patternEquality(dynamic_cast<const TestPattern&>(a), dynamic_cast<const TestPattern&>(b));
+    }
+    std::string GetName() const override { return "Own"; }
+    std::string GetVersion() const override { return ""; }
+    std::string GetDescription() const override { return ""; }
+    std::string GetFileName() const override { return ""; }
+    void DisplayHelp() const override {}
+    void Shutdown() override {}
+    sPoint GetPatSize() override { return sPoint(80, 320); }
+    bool CreatePatternFromImage(const std::string&, std::unique_ptr<cStomachPattern>&, cImage*&, cImage*&) override
+    {
+        return false;
+    }
+    std::unique_ptr<cStomachPattern> GetPattern() override { return nullptr; }
+    std::unique_ptr<cStomachPattern> GetPattern(const std::string&) override { return nullptr; }
+    std::unique_ptr<cStomachPattern> GetPattern(const cStomachPattern&) override { return nullptr; }
+    bool FreePattern(std::shared_ptr<cStomachPattern>) override { return true; }
+    std::string GetAnimalPrefix() const override { return ""; }
+    std::string getImageExtension() const override { return ""; }
+    std::shared_ptr<StomImagePainter> getStomImagePainter() const override { return nullptr; }
+    void Startup() override {}
+    std::string GetParameterString() const override { return ""; }
+};
+
+}  // namespace
+
+TEST(PreparedQuery, PluginsWithoutOneCompareThroughComparePatterns)
+{
+    std::mt19937 rng(4);
+    TestPattern a(sPoint(80, 320), newtLikeParameters()), b(sPoint(80, 320), newtLikeParameters());
+    blobs(a, rng, 0, 0);
+    blobs(b, rng, 2, 1);
+    const OwnPlugin plugin;
+    const std::unique_ptr<cPreparedQuery> query = plugin.PrepareQuery(a);
+    EXPECT_EQ(query->Compare(b), patternEquality(a, b));
+    EXPECT_EQ(plugin.comparisons, 1);
 }

@@ -78,3 +78,20 @@ inline CompareParameters plainGrid(int nx, int ny)
     p.NumPartsY = p.PartStepY = ny;
     return p;
 }
+
+// Patterns that resemble each other the way two photographs of one animal
+// do: the same blobs, shifted a little, plus noise.
+inline void blobs(TestPattern& p, std::mt19937& rng, int dx, int dy)
+{
+    std::uniform_int_distribution<int> px(0, p.cmpW() - 1), py(0, p.cmpH() - 1), val(0, 60);
+    p.fillCells(0);
+    for (int x = 0; x < p.cmpW(); ++x)
+        for (int y = 0; y < p.cmpH(); ++y) p.CmpDataAt(x, y) = static_cast<unsigned char>(val(rng));
+    std::mt19937 shape(1234);  // same blobs for every pattern of one "animal"
+    for (int b = 0; b < 25; ++b) {
+        const int cx = px(shape) + dx, cy = py(shape) + dy, r = 1 + int(shape() % 3);
+        for (int x = cx - r; x <= cx + r; ++x)
+            for (int y = cy - r; y <= cy + r; ++y)
+                if (x >= 0 && y >= 0 && x < p.cmpW() && y < p.cmpH()) p.CmpDataAt(x, y) = 255;
+    }
+}

@@ -203,3 +203,44 @@ TEST(CompareParameters, DiagnosticDump)
     newt << newtLikeParameters();
     EXPECT_NE(newt.str().find("ScaleY(Step): 0.05 (0.05)\n"), std::string::npos);
 }
+
+// The comparison scores every combination of the axis values instead of
+// walking the enumeration; both must name the same transforms in the same
+// order, down to the accumulated float.
+TEST(TransformIterator, AxisValuesCombineToTheEnumeration)
+{
+    const CompareParameters newt = newtLikeParameters();
+    CompareParameters accumulating = newt;
+    accumulating.ScaleX = 0.1f;
+    accumulating.ScaleY = 0.25f;
+    accumulating.ScaleStep = 0.05f;  // the last scale about 1.2499998
+    accumulating.TransX = 3;
+    accumulating.TransStep = 2;
+    CompareParameters rotating = newt;
+    rotating.Rotation = 0.1f;
+    CompareParameters reversed = newt;
+    reversed.TransY = -2;  // a single value
+    const CompareParameters cases[] = {CompareParameters(), newt, accumulating, rotating, reversed};
+    for (const CompareParameters& p : cases) {
+        std::vector<float> tx, ty, sx, sy;
+        ASSERT_TRUE(TransformIterator(p).AxisValues(tx, ty, sx, sy, 1 << 20));
+        std::vector<Step> combined;
+        for (float vsy : sy)
+            for (float vsx : sx)
+                for (float vtx : tx)
+                    for (float vty : ty) combined.push_back({vtx, vty, vsx, vsy, 0});
+        std::vector<Step> walked;
+        for (const Step& s : enumerate(p))
+            if (s.rot == -p.Rotation) walked.push_back(s);  // the first of each rotation run
+        ASSERT_EQ(walked.size(), combined.size());
+        for (size_t i = 0; i < walked.size(); ++i) {
+            EXPECT_EQ(walked[i].tx, combined[i].tx) << i;
+            EXPECT_EQ(walked[i].ty, combined[i].ty) << i;
+            EXPECT_EQ(walked[i].sx, combined[i].sx) << i;
+            EXPECT_EQ(walked[i].sy, combined[i].sy) << i;
+        }
+    }
+    std::vector<float> tx, ty, sx, sy;
+    EXPECT_FALSE(TransformIterator(newt).AxisValues(tx, ty, sx, sy, 350));  // 351 combinations
+    EXPECT_TRUE(TransformIterator(newt).AxisValues(tx, ty, sx, sy, 351));
+}

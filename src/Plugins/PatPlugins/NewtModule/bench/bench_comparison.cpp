@@ -1,6 +1,7 @@
-// Time of the newt comparison: one comparison (median over many pairs of
-// belly patterns of the same and of different animals) and the ranking of
-// one new pattern against 10,000 stored ones on all cores.
+// Time of the newt comparison: one comparison against the plain reference
+// of the tests, side by side on the same pairs of belly patterns (medians,
+// pairs of the same and of different animals apart), and the ranking of one
+// new pattern against 10,000 stored ones on all cores.
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "KMPattern.h"
 #include "PatternComparer.h"
 #include "PixelCore.h"
+#include "comparison_reference.h"
 #include "cvconvert.h"
 
 namespace {
@@ -73,23 +75,71 @@ const Population& population(int animals)
     return *large;
 }
 
+double medianOf(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+template <class F>
+double microseconds(F&& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Arg 1: pairs of one animal, 0: of two. Each pair is compared by the
+// reference, by patternEquality and by a prepared query (prepared outside
+// the timing, as a search prepares it once); every result must agree.
+void BM_NewtComparisonAgainstReference(benchmark::State& state)
+{
+    const bool sameAnimal = state.range(0) == 1;
+    const Population& pop = population(200);
+    const size_t n = pop.first.size();
+    std::vector<double> reference, fast, prepared;
+    size_t i = 0, mismatches = 0;
+    for (auto _ : state) {
+        const cKMPattern& a = *pop.first[i % n];
+        const cKMPattern& b = sameAnimal ? *pop.second[i % n] : *pop.second[(i * 7 + 3) % n];
+        const PreparedQuery query(a);
+        float expected = 0, got = 0, gotPrepared = 0;
+        reference.push_back(microseconds([&] { expected = Reference(a, b, a.GetCompareParameters()).run(); }));
+        fast.push_back(microseconds([&] { got = patternEquality(a, b); }));
+        prepared.push_back(microseconds([&] { gotPrepared = query.compare(b); }));
+        benchmark::DoNotOptimize(got);
+        benchmark::DoNotOptimize(gotPrepared);
+        if (!(got == expected && gotPrepared == expected)) ++mismatches;
+        ++i;
+    }
+    const double r = medianOf(reference), f = medianOf(fast), q = medianOf(prepared);
+    state.counters["reference_us"] = r;
+    state.counters["fast_us"] = f;
+    state.counters["prepared_us"] = q;
+    state.counters["ratio"] = r / f;
+    state.counters["prepared_ratio"] = r / q;
+    state.counters["mismatches"] = static_cast<double>(mismatches);
+}
+BENCHMARK(BM_NewtComparisonAgainstReference)
+    ->ArgName("same_animal")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
+// The fast comparison alone, pairs of the same and of different animals
+// alternating.
 void BM_OneNewtComparison(benchmark::State& state)
 {
     const Population& pop = population(200);
     const size_t n = pop.first.size();
-    std::vector<double> micros;
     size_t i = 0;
     for (auto _ : state) {
-        // Alternate same-animal and different-animal pairs.
         const cKMPattern& a = *pop.first[i % n];
         const cKMPattern& b = (i % 2) ? *pop.second[i % n] : *pop.second[(i * 7 + 3) % n];
-        const auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(patternEquality(a, b));
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         ++i;
     }
-    std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
 }
 BENCHMARK(BM_OneNewtComparison)->Unit(benchmark::kMicrosecond);
 
@@ -105,12 +155,13 @@ void BM_Rank10000OnAllCores(benchmark::State& state)
     const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::pair<float, size_t>> scores(stored.size());
     for (auto _ : state) {
+        const PreparedQuery query(probe);  // once per search, as the ranking does
         std::vector<std::thread> threads;
         const size_t share = stored.size() / workers;
         for (unsigned w = 0; w < workers; ++w)
             threads.emplace_back([&, w] {
                 const size_t begin = w * share, end = w + 1 == workers ? stored.size() : begin + share;
-                for (size_t k = begin; k < end; ++k) scores[k] = {patternEquality(probe, *stored[k]), k};
+                for (size_t k = begin; k < end; ++k) scores[k] = {query.compare(*stored[k]), k};
             });
         for (std::thread& t : threads) t.join();
         std::partial_sort(scores.begin(), scores.begin() + 30, scores.end(),

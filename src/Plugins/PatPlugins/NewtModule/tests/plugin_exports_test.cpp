@@ -2,10 +2,12 @@
 // the plugin object's texts, and the pattern operations across the library
 // boundary.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -173,6 +175,41 @@ TEST(PluginExports, ForeignPatternsAreRefusedWithBadCast)
     EXPECT_THROW(plugin->GetPattern(foreign), std::bad_cast);
     EXPECT_THROW(plugin->ComparePatterns(foreign, *own), std::bad_cast);
     EXPECT_THROW(plugin->ComparePatterns(*own, foreign), std::bad_cast);
+}
+
+// A belly with square spots at places of the seed's choosing.
+std::unique_ptr<cKMPattern> spottedNewt(unsigned seed)
+{
+    cPixelCore img(sPoint(80, 320));
+    std::mt19937 rng(seed);
+    for (int x = 0; x < 80; ++x)
+        for (int y = 0; y < 320; ++y) img.SetPixel(sPoint(float(x), float(y)), sColor(40, 40, 30));
+    for (int s = 0; s < 12; ++s) {
+        const int cx = int(rng() % 80), cy = int(rng() % 320), r = 3 + int(rng() % 8);
+        for (int x = std::max(0, cx - r); x < std::min(80, cx + r); ++x)
+            for (int y = std::max(0, cy - r); y < std::min(320, cy + r); ++y)
+                img.SetPixel(sPoint(float(x), float(y)), sColor(220, 160, 20));
+    }
+    return cKMPattern::createFromImage(img);
+}
+
+TEST(PluginExports, PreparedQueryGivesTheScoresOfComparePatterns)
+{
+    auto plugin = Library().NewPlugin();
+    std::vector<std::unique_ptr<cKMPattern>> stored;
+    for (unsigned i = 0; i < 12; ++i) stored.push_back(spottedNewt(i));
+    stored[3]->AddStrikingArea(sRect(sPoint(0.1f, 0.2f), sPoint(0.7f, 0.5f)));
+    stored[3]->GetProperties_nonconst().Set("__LookForAreas", sVariant(1));  // its areas are the parts
+    for (size_t n = 0; n < 2; ++n) {
+        const cKMPattern& probe = *stored[n];
+        std::unique_ptr<cPreparedQuery> query = plugin->PrepareQuery(probe);
+        ASSERT_NE(query, nullptr);
+        for (const auto& s : stored) EXPECT_EQ(query->Compare(*s), plugin->ComparePatterns(probe, *s));
+    }
+
+    ForeignPattern foreign;
+    EXPECT_THROW(plugin->PrepareQuery(foreign), std::bad_cast);
+    EXPECT_THROW(plugin->PrepareQuery(*stored[0])->Compare(foreign), std::bad_cast);
 }
 
 TEST(PluginExports, MissingPatternFileThrowsFileNotFoundAcrossTheBoundary)

@@ -1,0 +1,252 @@
+#include "Ranking.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "ILog.h"
+#include "Log.h"
+#include "PatPlugin.h"
+#include "StomachDB.h"
+#include "Translation.h"
+
+bool RanksBefore(const ResultPair& a, const ResultPair& b) {
+    const bool nanA = std::isnan(a.score), nanB = std::isnan(b.score);
+    if (nanA != nanB)
+        return nanB;
+    if (!nanA && a.score != b.score)
+        return a.score > b.score;
+    return b.id < a.id;
+}
+
+void SortRanking(std::vector<ResultPair>& pairs) {
+    std::sort(pairs.begin(), pairs.end(), RanksBefore);
+}
+
+std::string ProgressLine(int count, int total) {
+    const long long percent =
+        total > 0 ? std::min<long long>(100, (static_cast<long long>(count) + 1) * 100 / total) : 100;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, bp::TranslateText("Done: %6d of %6d (%d Percent)").c_str(), count, total,
+                  static_cast<int>(percent));
+    return buf;
+}
+
+void LogProgress(ILog* log, int first, int last, int total) {
+    if (!log)
+        return;
+    const std::string component = bp::TranslateText("Comparison");
+    for (int count = first; count <= last; ++count) {
+        log->Message("F17", "");
+        log->Message(ProgressLine(count, total), component);
+    }
+}
+
+int ResolveWorkerCount(int setting, int processors, std::size_t animals, ILog* log) {
+    const int cpus = std::max(1, processors);
+    int workers = setting;
+    if (setting != -1) {
+        if (log) {
+            log->Message("F14", "");
+            log->Message("Loading num comparison threads from file: " + std::to_string(setting), "");
+        }
+        if (setting < 1 && log)
+            log->Warning("NumCompareThreads " + std::to_string(setting) +
+                             " is no number of threads; one per processor is used.",
+                         "");
+    }
+    if (workers < 1)
+        workers = cpus;
+    const long long most = std::max<long long>(1, static_cast<long long>(animals));
+    return static_cast<int>(std::min<long long>(workers, most));
+}
+
+// ---- pattern sources
+
+std::vector<std::shared_ptr<const cStomachPattern>> CachedPatternSource::Acquire(std::uint32_t id) {
+    return DB.GetComparisonPatterns(id);
+}
+
+std::vector<std::shared_ptr<const cStomachPattern>> LoadingPatternSource::Acquire(std::uint32_t id) {
+    const sAnimalData animal = WithImages ? DB.LoadAnimal(id) : DB.LoadAnimal_Raw(id);
+    std::vector<std::shared_ptr<const cStomachPattern>> out;
+    for (const auto& p : animal.patterns)
+        out.push_back(p.pattern);
+    return out;
+}
+
+void LoadingPatternSource::Release(std::uint32_t id) {
+    if (WithImages)
+        DB.FreeAnimal(id);
+    else
+        DB.FreeAnimal_Raw(id);
+}
+
+// ---- workers
+
+namespace {
+
+void logJobError(ILog* log, const std::string& text) {
+    if (log)
+        log->Error(text, "");
+}
+
+}  // namespace
+
+WorkSummary RunShares(const std::vector<unsigned>& ids, int workers,
+                      const std::function<bool(std::uint32_t id, int worker)>& job, IRankingProgress* progress,
+                      ILog* log) {
+    workers = std::max(1, workers);
+    const std::size_t n = ids.size();
+    const std::size_t share = n / static_cast<std::size_t>(workers);
+    const int total = static_cast<int>(n);
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    int sharesLeft = workers;
+    std::atomic<int> done{0};
+    std::atomic<int> skipped{0};
+
+    auto runShare = [&](int w) {
+        const std::size_t begin = static_cast<std::size_t>(w) * share;
+        const std::size_t end = w == workers - 1 ? n : begin + share;
+        if (log) {
+            log->Message("F18", "");
+            char line[64];
+            std::snprintf(line, sizeof line, "Entering Thread. Animals to process: %6d",
+                          static_cast<int>(end - begin));
+            log->Message(line, "");
+        }
+        for (std::size_t k = begin; k < end; ++k) {
+            if (progress && progress->Cancelled())
+                break;
+            try {
+                if (job(ids[k], w))
+                    done.fetch_add(1);
+            } catch (const std::exception& e) {
+                skipped.fetch_add(1);
+                logJobError(log, "Error in CompareThread: " + std::string(e.what()));
+            } catch (...) {
+                skipped.fetch_add(1);
+                logJobError(log, "Unknown exception occured!");
+            }
+        }
+        if (log)
+            log->Message("Exiting Thread!", "");
+        std::lock_guard<std::mutex> guard(mutex);
+        --sharesLeft;
+        wake.notify_all();
+    };
+
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(workers));
+    std::vector<int> unstarted;
+    for (int w = 0; w < workers; ++w) {
+        try {
+            threads.emplace_back(runShare, w);
+        } catch (const std::exception& e) {
+            // No share goes uncompared: it runs here instead.
+            if (log)
+                log->Warning("A comparison thread could not be started (" + std::string(e.what()) +
+                                 "); its animals are compared on the calling thread.",
+                             "");
+            unstarted.push_back(w);
+        }
+    }
+    for (int w : unstarted)
+        runShare(w);
+
+    int logged = 0;
+    auto report = [&] {
+        const int now = done.load();
+        if (now > logged) {
+            LogProgress(log, logged + 1, now, total);
+            logged = now;
+        }
+        if (progress)
+            progress->Waiting(now);
+    };
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (wake.wait_for(lock, std::chrono::milliseconds(40), [&] { return sharesLeft == 0; }))
+                break;
+        }
+        report();
+    }
+    for (auto& t : threads)
+        t.join();
+    report();
+    return {done.load(), skipped.load()};
+}
+
+// ---- the ranking
+
+std::vector<PatternID> cRanking::GetMostSimiliar(const cStomachPattern& pattern, unsigned maxCount,
+                                                 int threadSetting, int processors, IRankingProgress* progress,
+                                                 IPatternSource* source) {
+    stackLogger scope("GetMostSimiliar");
+    ++NumComparisons;
+    std::vector<unsigned> ids;
+    DB.GetIDList(ids);
+    const int workers = ResolveWorkerCount(threadSetting, processors, ids.size(), Log);
+    if (Log) {
+        Log->Message("F15", "");
+        Log->Message("Starting comparison with " + std::to_string(workers) + " threads...", "");
+        Log->Journal("Running comparison for a pattern");
+    }
+    CachedPatternSource cache(DB);
+    IPatternSource& stored = source ? *source : cache;
+
+    // The new pattern is prepared once and compared with every stored one.
+    const std::unique_ptr<cPreparedQuery> query = Plugin.PrepareQuery(pattern);
+    // One result vector per worker, merged after the join: no lock per pair.
+    std::vector<std::vector<ResultPair>> perWorker(static_cast<std::size_t>(workers));
+    auto job = [&](std::uint32_t id, int w) {
+        const HeldPatterns held(stored, id);
+        const auto& patterns = held.get();
+        if (Log)
+            Log->Message("F199", "");
+        auto& out = perWorker[static_cast<std::size_t>(w)];
+        for (std::size_t k = 0; k < patterns.size(); ++k) {
+            const float score = query->Compare(*patterns[k]);
+            if (std::isnan(score) && Log)
+                Log->Warning("The comparison with pattern " + std::to_string(k) + " of animal " +
+                                 std::to_string(id) + " gave no number; it is ranked last.",
+                             "");
+            out.push_back({score, {id, static_cast<std::int32_t>(k)}});
+        }
+        return true;
+    };
+    const WorkSummary summary = RunShares(ids, workers, job, progress, Log);
+    LastSkipped = summary.skipped;
+
+    if (Log)
+        Log->Message("Comparison is finished", "");
+    LastResult.clear();
+    std::vector<ResultPair> pairs;
+    for (auto& v : perWorker)
+        pairs.insert(pairs.end(), v.begin(), v.end());
+    if (Log)
+        Log->Message("Sorting similarities.", "Debug");
+    SortRanking(pairs);
+    if (Log)
+        Log->Message("Storing similarities.", "Debug");
+    LastResult.reserve(pairs.size());
+    for (const auto& p : pairs)
+        LastResult.push_back(p.id);
+    if (Log)
+        Log->Message("Creating most similar list", "Debug");
+    const std::size_t k = std::min<std::size_t>(maxCount, LastResult.size());
+    std::vector<PatternID> best(LastResult.begin(), LastResult.begin() + static_cast<std::ptrdiff_t>(k));
+    if (Log) {
+        Log->Message("Returning most similar list", "Debug");
+        Log->Journal("Comparison finished");
+    }
+    return best;
+}
