@@ -10,7 +10,10 @@
 #include <wx/translation.h>
 
 #include "CompView.h"
+#include "DBConnector.h"
 #include "DBViewLogic.h"
+#include "StomachDB.h"
+#include "WorkbenchServices.h"
 #include "Globals.h"
 #include "ICompView.h"
 #include "IGeneralPlugin.h"
@@ -45,6 +48,34 @@ public:
     void Error(const std::string&, const std::string&) override {}
     void Warning(const std::string&, const std::string&) override {}
 };
+
+// The frame's commands and dialogs reach the running program through this.
+class AppServices : public IWorkbenchServices {
+public:
+    std::vector<IPlugin*> GetLoadedPlugins() override { return g_App->GetLoadedPlugins(); }
+    optPanel* GetConnectorOptionPanel(wxWindow* parent) override
+    {
+        cModuleData* data = g_App->GetModuleData();
+        return data && data->GetConnector() ? data->GetConnector()->GetOptionPanel(parent) : nullptr;
+    }
+    std::string GetDatabaseFile() override
+    {
+        cModuleData* data = g_App->GetModuleData();
+        return data && data->GetStomachDB() ? data->GetStomachDB()->GetFileName() : std::string();
+    }
+    void SelectNewIntDB() override
+    {
+        if (cModuleData* data = g_App->GetModuleData())
+            data->SelectNewIntDB();
+    }
+    void DoSelfCheck(const std::string& file) override
+    {
+        if (cModuleData* data = g_App->GetModuleData())
+            data->DoSelfCheck(file);
+    }
+};
+
+AppServices g_Services;
 
 // What the log shows beside its file: messages in the main frame's status
 // bar while the event loop runs, errors in the toolkit's error box.
@@ -260,6 +291,7 @@ void cApp::LoadPatternPlugin()
 void cApp::LoadModule()
 {
     ModuleData = std::make_unique<cModuleData>(ModuleSettingsName);
+    SetWorkbenchServices(&g_Services);
     // The database and single views browse the module's databases.
     SetModuleDatabaseSource([this] {
         return ModuleData ? sModuleDatabase{ModuleData->GetStomachDB(), ModuleData->GetConnector()}

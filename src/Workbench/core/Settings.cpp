@@ -104,6 +104,11 @@ void cSettings::LoadXmlSetting(const std::string& name) {
 
 void cSettings::LoadFile(const std::string& name) { LoadXmlSetting(name); }
 
+std::string cSettings::LoadedFilePath(const std::string& file) const {
+    const auto it = Documents.find(SettingFileName(file));
+    return it == Documents.end() ? std::string() : it->second->Path();
+}
+
 Document& cSettings::Loaded(const std::string& file) {
     const std::string name = SettingFileName(file);
     LoadXmlSetting(name);

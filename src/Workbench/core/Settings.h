@@ -52,6 +52,10 @@ public:
     // are collected and thrown together as one std::runtime_error.
     void SaveAllSettings() override;
 
+    // The path a settings file ("GLOBAL", "MODULE" or a settings name) was
+    // read from; empty while it is not loaded.
+    std::string LoadedFilePath(const std::string& file) const;
+
     // Where the destructor reports a failed write.
     void SetLog(ILog* log) { Log = log; }
 

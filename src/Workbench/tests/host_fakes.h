@@ -69,7 +69,12 @@ public:
     std::string GetVersion() const override { return "v1"; }
     std::string GetDescription() const override { return ""; }
     std::string GetFileName() const override { return Name + ".so"; }
-    void DisplayHelp() const override {}
+    void DisplayHelp() const override
+    {
+        ++Helps;
+        if (!HelpError.empty())
+            throw std::runtime_error(HelpError);
+    }
     void Shutdown() override {}
     sPoint GetPatSize() override { return PatSize; }
     bool CreatePatternFromImage(const std::string&, std::unique_ptr<cStomachPattern>&, cImage*&, cImage*&) override
@@ -94,4 +99,6 @@ public:
     std::string Name = "NewtModule";
     sPoint PatSize = sPoint(1, 1);
     int Freed = 0;
+    mutable int Helps = 0;
+    std::string HelpError;  // thrown by DisplayHelp when set
 };

@@ -3,19 +3,27 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
 #include "CompView.h"
 #include "DBView.h"
+#include "DlgAbout.h"
+#include "DlgOptions.h"
 #include "Globals.h"
 #include "PatPlugin.h"
+#include "PatPluginSupport.h"
 #include "PlaceholderView.h"
 #include "SingleView.h"
 #include "TranslatedFormat.h"
+#include "WorkbenchServices.h"
 #include "cView.h"
+#include "wxDisplayFile.h"
 
 namespace {
 
@@ -58,6 +66,14 @@ cWndMain::cWndMain(const std::string& title)
     Bind(wxEVT_MENU, &cWndMain::OnQuit, this, wxID_EXIT);
     Bind(wxEVT_MENU, &cWndMain::OnChangeView, this, ID_VIEW_DATABASE, ID_VIEW_SINGLE);
     Bind(wxEVT_MOUSEWHEEL, &cWndMain::OnMouseWheel, this);
+    Bind(wxEVT_MENU, &cWndMain::OnOptions, this, ID_OPTIONS);
+    Bind(wxEVT_MENU, &cWndMain::OnAbout, this, wxID_ABOUT);
+    Bind(wxEVT_MENU, &cWndMain::OnHelp, this, wxID_HELP);
+    Bind(wxEVT_MENU, &cWndMain::OnHelp, this, ID_HELP_PATPLUGIN);
+    Bind(wxEVT_MENU, &cWndMain::OnChangeDatabase, this, ID_CHANGE_DATABASE);
+    // No menu item, tool or accelerator sends this id: only a command event
+    // delivered to the frame starts the self check.
+    Bind(wxEVT_MENU, &cWndMain::OnSelfCheck, this, ID_SELFCHECK);
 
     Maximize();
     Layout();
@@ -251,4 +267,55 @@ void cWndMain::OnMouseWheel(wxMouseEvent& event)
     std::fflush(stdout);
     if (CurrentView)
         CurrentView->OnMouseWheel(event);
+}
+
+void cWndMain::OnOptions(wxCommandEvent&)
+{
+    cDlgOptions dialog(this);
+    dialog.ShowModal();
+}
+
+void cWndMain::OnAbout(wxCommandEvent&)
+{
+    cDlgAbout dialog(this, wxID_ANY, "Info", wxDefaultPosition, wxSize(418, 476), wxDEFAULT_DIALOG_STYLE);
+    dialog.ShowModal();
+}
+
+void cWndMain::OnHelp(wxCommandEvent& event)
+{
+    try {
+        switch (event.GetId()) {
+        case wxID_HELP:
+            // A catalogue may name the manual of another language.
+            wxDisplayFile(ResolveHelpFile("Help/en/bellyprint.pdf"));
+            break;
+        case ID_HELP_PATPLUGIN:
+            if (g_PatPlugin)
+                g_PatPlugin->DisplayHelp();
+            break;
+        default: break;
+        }
+    } catch (const std::exception& e) {
+        wxLogError("%s", FromUtf8(e.what()));
+    }
+}
+
+void cWndMain::OnChangeDatabase(wxCommandEvent&)
+{
+    if (IWorkbenchServices* services = WorkbenchServices())
+        services->SelectNewIntDB();
+}
+
+void cWndMain::OnSelfCheck(wxCommandEvent&)
+{
+    if (wxMessageBox(_("The automatic self check can last up to days, which is dependent on the number of "
+                       "patterns. Do you really want to start the self check?"),
+                     _("Caution!"), wxYES_NO | wxYES_DEFAULT | wxICON_WARNING, nullptr) != wxYES)
+        return;
+    wxFileDialog chooser(this, _("Please choose a file to export the results!"), ".", wxEmptyString, "*.*",
+                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    if (IWorkbenchServices* services = WorkbenchServices())
+        services->DoSelfCheck(ToUtf8(chooser.GetPath()));
 }

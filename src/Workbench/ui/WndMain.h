@@ -54,6 +54,11 @@ private:
     void OnQuit(wxCommandEvent& event);
     void OnChangeView(wxCommandEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
+    void OnOptions(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnChangeDatabase(wxCommandEvent& event);
+    void OnSelfCheck(wxCommandEvent& event);
 
     wxMenuBar* MenuBar = nullptr;
     wxToolBar* FrameToolBar = nullptr;

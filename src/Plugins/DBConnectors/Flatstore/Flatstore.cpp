@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "StomachPattern.h"
 #include "TranslatedFormat.h"
 #include "exceptions.h"
+#include "optFlatstore.h"
 #include "wxDisplayFile.h"
 
 namespace {
@@ -318,9 +320,37 @@ bool Flatstore::CheckDatabaseFormat()
     return true;
 }
 
-optPanel* Flatstore::GetOptionPanel(wxWindow*)
+optPanel* Flatstore::GetOptionPanel(wxWindow* parent)
 {
-    return nullptr;  // the options page comes with the options dialog
+    return new optFlatstore(parent, this);
+}
+
+void Flatstore::RenameKeyColumns(const KeyColumns& names)
+{
+    ReloadIfChanged();
+    // Every rename is checked before anything changes: a half-done rename,
+    // or two columns of one name, would mix cells on the next load.
+    const std::pair<const std::string*, const std::string*> renames[] = {
+        {&Columns.Animal, &names.Animal}, {&Columns.PatImage, &names.PatImage}, {&Columns.Picture, &names.Picture}};
+    FlatTable changed = Table;
+    std::vector<size_t> renamed;
+    for (const auto& [oldName, newName] : renames) {
+        if (*oldName == *newName)
+            continue;
+        const size_t index = static_cast<size_t>(ColumnIndex(*oldName));
+        changed.Header[index] = *newName;
+        renamed.push_back(index);
+    }
+    for (size_t index : renamed) {
+        const std::string& name = changed.Header[index];
+        if (name.empty())
+            throw std::runtime_error(TranslateUtf8("A column name must not be empty!"));
+        if (std::count(changed.Header.begin(), changed.Header.end(), name) > 1)
+            throw std::runtime_error(TrFormat("Column with name %s exists already!", name));
+    }
+    if (!renamed.empty())
+        Commit(std::move(changed));
+    Columns = names;
 }
 
 int Flatstore::ColumnIndex(const std::string& name) const

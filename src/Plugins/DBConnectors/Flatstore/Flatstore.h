@@ -45,6 +45,11 @@ public:
     // For the options page.
     int ColumnIndex(const std::string& name) const;
     const KeyColumns& Keys() const { return Columns; }
+    // Gives the key columns new names, in the table's header too, so the
+    // records keep their cells. Every rename is checked first (the old column
+    // exists, the new name is neither empty nor taken); a refusal is thrown
+    // and changes nothing.
+    void RenameKeyColumns(const KeyColumns& names);
 
 private:
     // What identifies the file's contents as last loaded: size and

@@ -2,22 +2,14 @@
 
 #include <stdexcept>
 
-#include <wx/bmpbuttn.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
-#include <wx/statbox.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "ProgramBitmap.h"
+#include "ConnectorPage.h"
 #include "Sqlbridge.h"
 #include "TranslatedFormat.h"
-#include "wxDisplayFile.h"
 
 namespace {
-
-const int OpenButtonId = 1000;
 
 wxString Ui(const char* source)
 {
@@ -28,39 +20,15 @@ wxString Ui(const char* source)
 
 optSqlbridge::optSqlbridge(wxWindow* parent, cSqlbridge* connector) : optPanel(parent), Connector(connector)
 {
-    auto* outer = new wxStaticBoxSizer(wxVERTICAL, this, Ui("External Database"));
-    wxWindow* outerBox = outer->GetStaticBox();
-
-    auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
-    fileRow->Add(new wxStaticText(outerBox, wxID_ANY, Ui("Filename")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    FileName = new wxTextCtrl(outerBox, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY | wxNO_BORDER);
-    fileRow->Add(FileName, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    auto* open = new wxBitmapButton(outerBox, OpenButtonId, LoadProgramBitmap("bitmaps/lnup_open.bmp", wxART_FILE_OPEN),
-                                    wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
-    fileRow->Add(open, 0, wxALL, 5);
-    outer->Add(fileRow, 0, wxEXPAND | wxALL, 5);
-
-    auto* table = new wxStaticBoxSizer(wxVERTICAL, outerBox, Ui("Table"));
-    wxWindow* tableBox = table->GetStaticBox();
-    auto* grid = new wxFlexGridSizer(2);
-    grid->AddGrowableCol(1);
-    auto addRow = [&](const char* label, wxTextCtrl*& field) {
-        grid->Add(new wxStaticText(tableBox, wxID_ANY, Ui(label)), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-        field = new wxTextCtrl(tableBox, wxID_ANY);
-        grid->Add(field, 0, wxALL | wxEXPAND, 5);
-    };
-    addRow("Table Name", Table);
-    addRow("Column Filename", Picture);
-    addRow("Column Animal Name", Animal);
-    addRow("Column Patternfile", PatImage);
-    table->Add(grid, 1, wxEXPAND);
-    outer->Add(table, 0, wxALL, 5);
-
-    SetSizer(outer);
-    Bind(wxEVT_BUTTON, &optSqlbridge::OnOpenDB, this, OpenButtonId);
+    ConnectorPage layout(this, Ui("Table"));
+    FileName = layout.FileName;
+    Table = layout.AddField("Table Name");
+    Picture = layout.AddField("Column Filename");
+    Animal = layout.AddField("Column Animal Name");
+    PatImage = layout.AddField("Column Patternfile");
+    Bind(wxEVT_BUTTON, &optSqlbridge::OnOpenDB, this, ConnectorPage::ID_OPEN_DB);
     Fill();
-    Layout();
-    Hide();
+    layout.Finish();
 }
 
 void optSqlbridge::Fill()
@@ -91,9 +59,5 @@ bool optSqlbridge::SaveSettings()
 
 void optSqlbridge::OnOpenDB(wxCommandEvent&)
 {
-    try {
-        wxDisplayFile(FileName->GetValue().utf8_string());
-    } catch (const std::exception& e) {
-        wxLogError("%s", wxString::FromUTF8(e.what()));
-    }
+    OpenDatabaseFile(FileName->GetValue());
 }

@@ -133,6 +133,10 @@ TEST_F(SettingsTest, LooksInProgramFolderThenCommonFolderNeverWorkingFolder) {
         EXPECT_EQ(s->GetOptionString("KM", "Where"), "prog");
         EXPECT_EQ(s->GetOptionString("SA", "Where"), "cmn");
         EXPECT_THROW(s->LoadFile("GU"), file_not_found);
+        // Where each file really came from, for the options dialog.
+        EXPECT_EQ(s->LoadedFilePath("MODULE"), (Prog() / "KM.xml").string());
+        EXPECT_EQ(s->LoadedFilePath("SA"), (Cmn() / "SA.xml").string());
+        EXPECT_EQ(s->LoadedFilePath("GU"), "");
         s->SetOption("KM", "Where", "changed");
     }
     fs::current_path(saved);

@@ -7,12 +7,10 @@
 #include <wx/app.h>
 #include <wx/toolbar.h>
 
-#include "StomachPattern.h"
 
 #include "Globals.h"
 #include "IApp.h"
 #include "ILog.h"
-#include "PatPlugin.h"
 #include "WndMain.h"
 #include "cView.h"
 #include "gui_test_support.h"

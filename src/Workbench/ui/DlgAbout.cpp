@@ -1,0 +1,107 @@
+#include "DlgAbout.h"
+
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/font.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/version.h>
+
+#include "DlgAboutPlugins.h"
+#include "ProgramFolder.h"
+#include "Revision.h"
+#include "TranslatedFormat.h"
+
+wxBEGIN_EVENT_TABLE(cDlgAbout, wxDialog)
+    EVT_BUTTON(cDlgAbout::ID_ABOUT_PLUGINS, cDlgAbout::OnAboutPlugins)
+wxEND_EVENT_TABLE()
+
+wxString AboutTitle(const char* version, const char* buildDate)
+{
+    return FormatTranslated("About Bellyprint v%s           Built on %s", wxString::FromUTF8(version),
+                            wxString::FromUTF8(buildDate));
+}
+
+cDlgAbout::cDlgAbout(wxWindow* parent, wxWindowID id, wxString title, const wxPoint& pos,
+                     const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style)
+{
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+
+    auto* root = new wxBoxSizer(wxHORIZONTAL);
+    root->Add(20, 0, 0, wxEXPAND);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+
+    auto* head = new wxBoxSizer(wxHORIZONTAL);
+    // A missing logo leaves the picture empty; the toolkit reports the load.
+    wxBitmap logo;
+    logo.LoadFile(wxString::FromUTF8(ProgramFolder() + "/bitmaps/logo.bmp"), wxBITMAP_TYPE_ANY);
+    Logo = new wxStaticBitmap(this, wxID_ANY, logo);
+    head->Add(Logo, 0, wxALL, 5);
+    auto* headingBox = new wxBoxSizer(wxVERTICAL);
+    Heading = new wxStaticText(this, wxID_ANY, _("Bellyprint v2.0"), wxDefaultPosition, wxDefaultSize,
+                               wxALIGN_CENTRE_HORIZONTAL);
+    Heading->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION));
+    Heading->SetFont(wxFont(20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Arial"));
+    headingBox->Add(Heading, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    head->Add(headingBox, 1, wxEXPAND);
+    column->Add(head, 0, wxEXPAND);
+
+    column->Add(0, 20, 0, wxEXPAND);
+    Description = new wxStaticText(this, wxID_ANY,
+                                   _("Program to create, compare and manage specific patterns of Amphibia."));
+    column->Add(Description, 0, wxALL, 5);
+    column->Add(0, 10, 0, wxEXPAND);
+
+    auto* facts = new wxFlexGridSizer(0, 2, 0, 0);
+    ProgramLabel = new wxStaticText(this, wxID_ANY, _("Program:"));
+    facts->Add(ProgramLabel, 0, wxALL, 5);
+    AuthorText = new wxStaticText(this, wxID_ANY, _("The Bellyprint developers, bellyprint@example.org"));
+    facts->Add(AuthorText, 0, wxALL, 5);
+    ToolkitLabel = new wxStaticText(this, wxID_ANY, _("Used\nToolkit"));
+    facts->Add(ToolkitLabel, 0, wxALL, 5);
+    // The toolkit the program was really built with.
+    ToolkitText = new wxStaticText(this, wxID_ANY,
+                                   wxString::Format("wxWidgets %d.%d.%d", wxMAJOR_VERSION, wxMINOR_VERSION,
+                                                    wxRELEASE_NUMBER));
+    facts->Add(ToolkitText, 0, wxALL, 5);
+    facts->Add(0, 0, 0, wxEXPAND);
+    facts->Add(0, 10, 0, wxEXPAND);
+    WarningLabel = new wxStaticText(this, wxID_ANY, _("Warning!"));
+    facts->Add(WarningLabel, 0, wxALL, 5);
+    // The paragraph is empty: an empty text is never looked up, since a
+    // catalogue answers "" with its own header.
+    WarningText = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    WarningText->Wrap(250);
+    facts->Add(WarningText, 0, wxALL, 5);
+    column->Add(facts, 0, wxEXPAND);
+
+    column->Add(0, 0, 1, wxEXPAND);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(0, 0, 1, wxEXPAND);
+    AboutPluginsButton = new wxButton(this, ID_ABOUT_PLUGINS, _("About Plugins..."));
+    buttons->Add(AboutPluginsButton, 0, wxALL, 5);
+    OkButton = new wxButton(this, wxID_OK, _("OK"));
+    buttons->Add(OkButton, 0, wxALL, 5);
+    column->Add(buttons, 0, wxEXPAND);
+
+    outer->Add(column, 1, wxEXPAND);
+    root->Add(outer, 1, wxEXPAND);
+
+    SetTitle(AboutTitle(bp::ProgramVersion(), bp::BuildDate()));
+    SetSizer(root);
+    Layout();
+    Fit();
+}
+
+cDlgAbout::~cDlgAbout() = default;
+
+void cDlgAbout::OnAboutPlugins(wxCommandEvent&)
+{
+    cDlgAboutPlugins plugins(this, wxID_ANY, wxString::FromUTF8("Über geladene Plugins"), wxDefaultPosition,
+                             wxSize(524, 350), wxDEFAULT_DIALOG_STYLE);
+    plugins.ShowModal();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The about dialog: logo, name and version, what the program is for, the
+// author and the toolkit; its title carries the full version and the build
+// date. "About Plugins..." opens the list of loaded plugins on top of it.
+
+#include <wx/dialog.h>
+
+class wxButton;
+class wxStaticBitmap;
+class wxStaticText;
+
+// "About Bellyprint v<version>           Built on <date>", translated.
+wxString AboutTitle(const char* version, const char* buildDate);
+
+class cDlgAbout : public wxDialog {
+public:
+    enum { ID_ABOUT_PLUGINS = 1000 };
+
+    // The title and size passed are replaced: the dialog names itself and
+    // fits its content.
+    cDlgAbout(wxWindow* parent, wxWindowID id, wxString title, const wxPoint& pos, const wxSize& size,
+              long style);
+    ~cDlgAbout() override;
+
+    void OnAboutPlugins(wxCommandEvent& event);
+
+private:
+    wxStaticBitmap* Logo = nullptr;
+    wxStaticText* Heading = nullptr;
+    wxStaticText* Description = nullptr;
+    wxStaticText* ProgramLabel = nullptr;
+    wxStaticText* AuthorText = nullptr;
+    wxStaticText* ToolkitLabel = nullptr;
+    wxStaticText* ToolkitText = nullptr;
+    wxStaticText* WarningLabel = nullptr;
+    wxStaticText* WarningText = nullptr;
+    wxButton* AboutPluginsButton = nullptr;
+    wxButton* OkButton = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
