@@ -43,7 +43,7 @@ fi
 # The small tests of code that threads share once more under
 # ThreadSanitizer.
 if [ "${BP_SKIP_TSAN:-0}" != 1 ]; then
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$BP_ROOT/tests/tsan.supp:${TSAN_OPTIONS:-}"
   sanitized_run tsan BP_TSAN tsan
 fi
 exit $status
