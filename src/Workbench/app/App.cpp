@@ -22,6 +22,7 @@
 #include "PatPlugin.h"
 #include "PluginBinding.h"
 #include "ProgramFolder.h"
+#include "Revision.h"
 #include "Settings.h"
 #include "TranslatedFormat.h"
 #include "Translation.h"
@@ -34,7 +35,6 @@ wxIMPLEMENT_APP(cApp);
 namespace {
 
 const char* const kProduct = "Bellyprint";
-const char* const kVersion = "v2.0.7";
 
 std::string ToUtf8(const wxString& text) { return text.utf8_string(); }
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
@@ -162,7 +162,7 @@ bool cApp::OnInit()
         bp::SetTextTranslator([](const char* source) { return ToUtf8(CheckedTranslation(source)); });
         g_App = this;
         StartLog();
-        Log->Message(std::string("Logging Started. ") + kProduct + " " + kVersion, "Main");
+        Log->Message(std::string("Logging Started. ") + kProduct + " v" + bp::ProgramVersion(), "Main");
         Log->Journal("Workbench started");
         CopyDefaultSettingFiles(ProgramFolder() + "/defaultxml", GetCmnDataDir());
         CheckInstances();

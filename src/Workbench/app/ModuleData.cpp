@@ -404,13 +404,10 @@ std::vector<PatternID> cModuleData::GetMostSimiliar(const cStomachPattern* patte
         Ranking = std::make_unique<cRanking>(*StomachDB, *g_PatPlugin, Log());
     const int threads =
         Settings().GetOptionInt(Settings().GetGlobalSettingsFile(), "NumCompareThreads", -1);
-    static const cStomachPattern* const none = nullptr;
     if (!pattern && StomachDB->GetNumAnimals() > 0)
         throw std::runtime_error(ToUtf8(_("There was no picture loaded!")));
-    if (!pattern) {
-        (void)none;
+    if (!pattern)
         return {};
-    }
     return RankWithProgress(*Ranking, *pattern, count, threads, g_App->GetWndMain(),
                             StomachDB->GetNumAnimals());
 }
