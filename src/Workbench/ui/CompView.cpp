@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
+#include "DlgChooseCmpPattern.h"
 #include "Globals.h"
 #include "IApp.h"
 #include "ISettings.h"
@@ -291,9 +292,10 @@ std::string cCompView::ChoosePicture(const std::string& message, const std::stri
         .utf8_string();
 }
 
-void cCompView::ChoosePattern(std::uint32_t)
+void cCompView::ChoosePattern(std::uint32_t animalID)
 {
-    // The choice of the patterns to keep is wired in once its dialog exists.
+    cDlgChooseCmpPattern dialog(this, animalID, wxDEFAULT_DIALOG_STYLE);
+    dialog.ShowModal();
 }
 
 void cCompView::UpdateContent()
