@@ -15,7 +15,6 @@
 #include "StomachDB.h"
 #include "WorkbenchServices.h"
 #include "Globals.h"
-#include "ICompView.h"
 #include "IGeneralPlugin.h"
 #include "Log.h"
 #include "ModuleData.h"
@@ -309,7 +308,7 @@ void cApp::OnIdle(wxIdleEvent& event)
     if (PictureFile.empty() || FirstPictureLoaded || MustExitFlag || !MainFrame)
         return;
     FirstPictureLoaded = true;
-    auto* view = dynamic_cast<ICompView*>(MainFrame->GetView("CompView"));
+    auto* view = dynamic_cast<cCompView*>(MainFrame->GetView("CompView"));
     if (!view)
         throw std::runtime_error(ToUtf8(_("App: An error occured while loading the first picture!")));
     view->LoadPicture(PictureFile);
