@@ -852,6 +852,27 @@ TEST_F(CompViewRoadTest, NewPictureRunsTheChooserAndACancelLeavesTheViewEmpty)
     EXPECT_EQ(app().Log.Lines.back(), "J Showing 'New Animal' dialog");
 }
 
+TEST_F(CompViewRoadTest, ABatchSubscriberClosesTheMainFrameAfterTheStoreWithoutAQuestion)
+{
+    View->LoadPicture(Photo);
+    // What the application object does in batch mode: a close request queued.
+    View->PictureSaved.connect([this](const std::string&, const std::string&) {
+        wxCloseEvent close(wxEVT_CLOSE_WINDOW, Main->GetId());
+        close.SetEventObject(Main);
+        close.SetCanVeto(true);
+        Main->GetEventHandler()->AddPendingEvent(close);
+    });
+    BoxAnswer ok(wxID_OK);
+    Tool(ID_SAVE_AS_NEW);
+    EXPECT_EQ(Saved.size(), 1u);
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(Main));  // the view finished its steps first
+    wxTheApp->ProcessPendingEvents();
+    View = nullptr;  // gone with the frame's children
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(Main));
+    EXPECT_EQ(ok.Texts.size(), 1u);  // the success box only: leaving asked nothing
+    EXPECT_EQ(Data.Db.Held(), 0);
+}
+
 TEST_F(CompViewRoadTest, APluginErrorIsShownAndTheViewGoesOn)
 {
     Marking.Error = "the outline could not be found";
