@@ -159,6 +159,61 @@ logged "Loading DB Connector..."
 logged "DB Connector DLL loaded and constructed"
 grep -q "Done Loading DB Connector." "$LOG" && fail "connector loading logged as done" || pass "connector loading not done"
 
+# 6. A first start: nothing configured, so the program asks for both places.
+module -e "s|<Datafile>.*</Datafile>|<Datafile></Datafile>|" \
+       -e "s|<DBConnector>.*</DBConnector>|<DBConnector>TestConnector.dll</DBConnector>|"
+cp "$BIN/defaultxml/Bellyprint.xml" "$CMN/"
+EXTERNAL="Please choose your database file! DBConnector: TestConnector"
+FOLDER="Please choose the directory where you want to store pattern data for the current species!"
+# The box before the external file's chooser has no title: its text is
+# recorded, then Return is pressed until the chooser shows.
+explained() {
+  for _ in $(seq 100); do grep -q "^Message | The following dialog" "$DIALOGS" && break; sleep 0.1; done
+  for _ in 1 2 3 4 5; do sleep 0.5; xdotool key Return; waitwin "$EXTERNAL" && return 0; done
+  fail "no chooser for the external file"; return 1
+}
+# Types a path into the chooser with that title until it closes (the first
+# Return may only leave the chooser's "Recent" list); Delete drops what the
+# chooser completes on its own.
+choose() {
+  waitwin "$1" || { fail "no chooser \"$1\""; return 1; }
+  for _ in 1 2 3 4 5; do
+    wmctrl -a "$1"; sleep 0.5; xdotool key ctrl+l ctrl+a; xdotool type "$2"; sleep 0.3; xdotool key Delete Return
+    gone "$1" && return 0
+  done
+  fail "chooser \"$1\" did not take $2"; return 1
+}
+start -s KM --cmndir "$CMN"
+explained
+said "Message" "The following dialog asks you to select a file where the contents\nof the external database should be saved. Please choose a file which is appropriate to\nyour database module."
+answer "$EXTERNAL" Escape
+refused "No database file was specified!"
+grep -q "<File>USECOMMON</File>" "$CMN/KM.xml" && ! grep -q "<Datafile>." "$CMN/KM.xml" \
+  && pass "cancelled: nothing written" || fail "cancel wrote settings: $(grep -E 'File|Datafile' "$CMN/KM.xml")"
+
+start -s KM --cmndir "$CMN"
+explained && choose "$EXTERNAL" "$WORK/ext.txt"
+answer "Create new or select existing database?" Escape
+refused "ModuleData: Given file path in invalid"
+said "Create new or select existing database?" "You have chosen to create a new or select an existing internal database (Or this is the first start of the species module). Do you want to create a new internal database (Yes) or load an already existing database (No)?"
+grep -q "<File>$WORK/ext.txt</File>" "$CMN/KM.xml" && pass "external file written to the module file" \
+  || fail "external file not written"
+grep -q "Database" "$CMN/Bellyprint.xml" && fail "global file changed" || pass "global file untouched"
+
+# The external file is known now; a new database must go into an empty folder.
+mkdir -p "$WORK/new"
+start -s KM --cmndir "$CMN"
+answer "Create new or select existing database?"
+choose "$FOLDER" "$WORK/data"
+answer "Directory not empty!"
+said "Directory not empty!" "The chosen directory is not empty. You must select an empty directory to create a new internal database!"
+choose "$FOLDER" "$WORK/new"
+answer "Create new?"
+started
+closed
+grep -q "<Datafile>$WORK/new/KM.db</Datafile>" "$CMN/KM.xml" && [ -e "$WORK/new/KM.db" ] \
+  && pass "new database in the chosen folder" || fail "new database: $(grep Datafile "$CMN/KM.xml")"
+
 grep -q "Assert" "$WORK"/out*.txt && fail "toolkit assertion: $(grep -h Assert "$WORK"/out*.txt | head -1)"
 
 if [ $failures -eq 0 ]; then echo "workbench program: all passed"; exit 0; fi
