@@ -191,6 +191,15 @@ refused "No database file was specified!"
 grep -q "<File>USECOMMON</File>" "$CMN/KM.xml" && ! grep -q "<Datafile>." "$CMN/KM.xml" \
   && pass "cancelled: nothing written" || fail "cancel wrote settings: $(grep -E 'File|Datafile' "$CMN/KM.xml")"
 
+# Inside the program's installation (where "C:\Program" pointed) is refused.
+INVALID="You cannot store the database in the C:/Program Files folder. Please choose a directory in your home directory."
+start -s KM --cmndir "$CMN"
+explained && choose "$EXTERNAL" "$BIN/ext.txt"
+answer "Invalid Directory"
+said "Invalid Directory" "$INVALID"
+refused "Invalid database directory chosen"
+grep -q "<File>USECOMMON</File>" "$CMN/KM.xml" && pass "refused: nothing written" || fail "refused file written"
+
 start -s KM --cmndir "$CMN"
 explained && choose "$EXTERNAL" "$WORK/ext.txt"
 answer "Create new or select existing database?" Escape
@@ -200,10 +209,13 @@ grep -q "<File>$WORK/ext.txt</File>" "$CMN/KM.xml" && pass "external file writte
   || fail "external file not written"
 grep -q "Database" "$CMN/Bellyprint.xml" && fail "global file changed" || pass "global file untouched"
 
-# The external file is known now; a new database must go into an empty folder.
+# The external file is known now; a new database must go into an empty
+# folder outside the installation.
 mkdir -p "$WORK/new"
 start -s KM --cmndir "$CMN"
 answer "Create new or select existing database?"
+choose "$FOLDER" "$BIN/bitmaps"
+answer "Invalid Directory"
 choose "$FOLDER" "$WORK/data"
 answer "Directory not empty!"
 said "Directory not empty!" "The chosen directory is not empty. You must select an empty directory to create a new internal database!"
@@ -213,6 +225,19 @@ started
 closed
 grep -q "<Datafile>$WORK/new/KM.db</Datafile>" "$CMN/KM.xml" && [ -e "$WORK/new/KM.db" ] \
   && pass "new database in the chosen folder" || fail "new database: $(grep Datafile "$CMN/KM.xml")"
+
+# An existing database chosen instead ("No"), opened without a lock for "ExclusiveLock" 0.
+module -e "s|<Datafile>.*</Datafile>|<Datafile></Datafile>|" -e "s|<ExclusiveLock>1<|<ExclusiveLock>0<|" \
+       -e "s|<DBConnector>.*</DBConnector>|<DBConnector>TestConnector.dll</DBConnector>|" \
+       -e "s|<File>USECOMMON</File>|<File>$WORK/ext.txt</File>|"
+start -s KM --cmndir "$CMN"
+answer "Create new or select existing database?" alt+n
+choose "Please choose the filename of the internal database you would like to load." "$WORK/new/KM.db"
+started
+lockfree "$WORK/new" && pass "no lock for ExclusiveLock 0" || fail "folder locked for ExclusiveLock 0"
+closed
+grep -q "<Datafile>$WORK/new/KM.db</Datafile>" "$CMN/KM.xml" && pass "existing database chosen" \
+  || fail "existing database: $(grep Datafile "$CMN/KM.xml")"
 
 grep -q "Assert" "$WORK"/out*.txt && fail "toolkit assertion: $(grep -h Assert "$WORK"/out*.txt | head -1)"
 
