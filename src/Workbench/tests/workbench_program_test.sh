@@ -165,12 +165,19 @@ module -e "s|<Datafile>.*</Datafile>|<Datafile></Datafile>|" \
 cp "$BIN/defaultxml/Bellyprint.xml" "$CMN/"
 EXTERNAL="Please choose your database file! DBConnector: TestConnector"
 FOLDER="Please choose the directory where you want to store pattern data for the current species!"
-# The box before the external file's chooser has no title: its text is
-# recorded, then Return is pressed until the chooser shows.
+# A box with the toolkit's default caption has no title: its text is
+# recorded, then Return is pressed until no untitled window is left.
+acknowledge() {
+  for _ in $(seq 100); do grep -qxF -- "Message | $1" "$DIALOGS" && break; sleep 0.1; done
+  said "Message" "$1"
+  for _ in 1 2 3 4 5; do
+    sleep 0.5; xdotool key Return; sleep 0.5
+    wmctrl -l | awk 'NF == 3' | grep -q . || return 0
+  done
+  fail "box \"$1\" did not close"; return 1
+}
 explained() {
-  for _ in $(seq 100); do grep -q "^Message | The following dialog" "$DIALOGS" && break; sleep 0.1; done
-  for _ in 1 2 3 4 5; do sleep 0.5; xdotool key Return; waitwin "$EXTERNAL" && return 0; done
-  fail "no chooser for the external file"; return 1
+  acknowledge "The following dialog asks you to select a file where the contents\nof the external database should be saved. Please choose a file which is appropriate to\nyour database module."
 }
 # Types a path into the chooser with that title until it closes (the first
 # Return may only leave the chooser's "Recent" list); Delete drops what the
@@ -185,7 +192,6 @@ choose() {
 }
 start -s KM --cmndir "$CMN"
 explained
-said "Message" "The following dialog asks you to select a file where the contents\nof the external database should be saved. Please choose a file which is appropriate to\nyour database module."
 answer "$EXTERNAL" Escape
 refused "No database file was specified!"
 grep -q "<File>USECOMMON</File>" "$CMN/KM.xml" && ! grep -q "<Datafile>." "$CMN/KM.xml" \
@@ -238,6 +244,38 @@ lockfree "$WORK/new" && pass "no lock for ExclusiveLock 0" || fail "folder locke
 closed
 grep -q "<Datafile>$WORK/new/KM.db</Datafile>" "$CMN/KM.xml" && pass "existing database chosen" \
   || fail "existing database: $(grep Datafile "$CMN/KM.xml")"
+
+# 7. The File menu's change of the internal database: refused, cancelled,
+# then a new folder, which closes the program and is opened at the next start.
+MULTIPLE="Multiple databases not recommended"
+changedb() {
+  for _ in 1 2 3 4 5; do
+    wmctrl -a "Bellyprint [Module NewtModule]"; sleep 0.5; xdotool key F10; sleep 0.5; xdotool key Down Return
+    waitwin "$MULTIPLE" && return 0
+  done
+  fail "no change of the database from the menu"; return 1
+}
+mkdir -p "$WORK/newer"
+start -s KM --cmndir "$CMN"
+started
+changedb && answer "$MULTIPLE" alt+n
+said "$MULTIPLE" "It is not recommended to have more than one internal database per species because of the possibility of mixing up several databases. Do you really want to change or create a new internal database?"
+changedb && answer "$MULTIPLE" && answer "Create new or select existing database?" Escape
+acknowledge "Operation cancelled"
+grep -q "<Datafile>$WORK/new/KM.db</Datafile>" "$CMN/KM.xml" && pass "unchanged after the cancels" || fail "Datafile changed"
+changedb && answer "$MULTIPLE" && answer "Create new or select existing database?"
+choose "$FOLDER" "$WORK/newer"
+acknowledge "Changes take effect after restarting Bellyprint. Programm will now close."
+finish $pid
+[ "$code" = 0 ] && pass "closed after the change" || fail "exit code $code after the change"
+grep -q "<Datafile>$WORK/newer/KM.db</Datafile>" "$CMN/KM.xml" && pass "new Datafile saved" \
+  || fail "Datafile after the change: $(grep Datafile "$CMN/KM.xml")"
+start -s KM --cmndir "$CMN"
+answer "Create new?"
+started
+closed
+grep -qF "Loaded StomachDB from $WORK/newer/KM.db" "$JOURNAL" && pass "next start opens the new database" \
+  || fail "next start: $(grep "Loaded StomachDB" "$JOURNAL" | tail -1)"
 
 grep -q "Assert" "$WORK"/out*.txt && fail "toolkit assertion: $(grep -h Assert "$WORK"/out*.txt | head -1)"
 
