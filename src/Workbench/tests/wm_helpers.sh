@@ -1,0 +1,42 @@
+# Sourced by the scripts that run the real Workbench under Xvfb: a private
+# home, a window manager, and the small helpers that wait for windows, answer
+# boxes and collect exit codes. Sets WORK (removed at the end), HOME, LOG,
+# JOURNAL and the counter failures.
+WORK="$(mktemp -d)"
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
+export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+LOG="$HOME/.Bellyprint/Bellyprint.log"
+JOURNAL="$HOME/.Bellyprint/journal.log"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+openbox >/dev/null 2>&1 &
+sleep 1
+
+# Waits for a top-level window whose title contains the text.
+waitwin() { for _ in $(seq 600); do wmctrl -l | grep -qF -- "$1" && return 0; sleep 0.1; done; return 1; }
+gone() { for _ in $(seq 50); do wmctrl -l | grep -qF -- "$1" || return 0; sleep 0.1; done; return 1; }
+# Presses a key (default: Return, the default button) in the box with that
+# title. A key can be lost on a busy machine before the box has the focus:
+# retry.
+answer() {
+  waitwin "$1" || { fail "no window \"$1\""; return 1; }
+  for _ in 1 2 3 4 5; do
+    wmctrl -a "$1"; sleep 0.5; xdotool key "${2:-Return}"
+    gone "$1" && return 0
+  done
+  fail "window \"$1\" did not take the answer"; return 1
+}
+# Waits for the process to end; its exit code goes to $code.
+finish() { for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+           kill -0 "$1" 2>/dev/null && { fail "program still running"; kill -9 "$1"; }
+           wait "$1"; code=$?; }
+# Waits until the log holds the line (the program reached that step).
+waitlog() { for _ in $(seq 300); do grep -qF -- "$1" "$LOG" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+# Ends the script with the summary of its checks.
+summary() {
+  if [ $failures -eq 0 ]; then echo "$1: all passed"; exit 0; fi
+  echo "$1: $failures failed"; exit 1
+}
