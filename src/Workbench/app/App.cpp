@@ -185,7 +185,7 @@ bool cApp::OnInit()
         Log->Message("Starting up main window...", "");
         MainFrame->StartUp();
         if (auto* compare = dynamic_cast<cCompView*>(MainFrame->GetView("CompView")))
-            compare->SetAnimalLoads(ModuleData.get());
+            compare->SetModuleData(ModuleData.get());
         Log->Message("Done starting up main window.", "");
         Log->Message("Starting up pattern plugin...", "");
         g_PatPlugin->Startup();

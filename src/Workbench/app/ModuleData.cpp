@@ -377,11 +377,36 @@ bool cModuleData::AddToExternalDB(const cStomachPattern& pattern, std::string& l
     return added;
 }
 
-sShownAnimal cModuleData::LoadAnimal(std::uint32_t id)
+cStomachDB& cModuleData::OpenStomachDB() const
 {
     if (!StomachDB)
         throw std::runtime_error(ToUtf8(_("No pattern database is open!")));
-    const sAnimalData animal = StomachDB->LoadAnimal(id);
+    return *StomachDB;
+}
+
+std::string cModuleData::AddNewAnimal(const sAnimalData::Pattern& record)
+{
+    return OpenStomachDB().AddNewAnimal(record);
+}
+
+void cModuleData::AddPatternToAnimal(std::uint32_t animalID, const sAnimalData::Pattern& record)
+{
+    OpenStomachDB().AddPatternToAnimal(animalID, record);
+}
+
+std::string cModuleData::GetAnimalName(std::uint32_t animalID)
+{
+    return OpenStomachDB().GetAnimalName(animalID);
+}
+
+int cModuleData::CanBeAnalyzed(const std::string& picture)
+{
+    return Connector ? Connector->CanBeAnalyzed(picture) : 0;
+}
+
+sShownAnimal cModuleData::LoadAnimal(std::uint32_t id)
+{
+    const sAnimalData animal = OpenStomachDB().LoadAnimal(id);
     sShownAnimal shown;
     shown.ID = animal.ID;
     shown.Name = animal.Name;
@@ -398,10 +423,8 @@ void cModuleData::FreeAnimal(std::uint32_t id)
 
 std::vector<PatternID> cModuleData::GetMostSimiliar(const cStomachPattern* pattern, unsigned count)
 {
-    if (!StomachDB)
-        throw std::runtime_error(ToUtf8(_("No pattern database is open!")));
     if (!Ranking)
-        Ranking = std::make_unique<cRanking>(*StomachDB, *g_PatPlugin, Log());
+        Ranking = std::make_unique<cRanking>(OpenStomachDB(), *g_PatPlugin, Log());
     const int threads =
         Settings().GetOptionInt(Settings().GetGlobalSettingsFile(), "NumCompareThreads", -1);
     if (!pattern && StomachDB->GetNumAnimals() > 0)
@@ -425,8 +448,6 @@ int cModuleData::GetNumComparisons() const
 
 void cModuleData::DoSelfCheck(const std::string& file)
 {
-    if (!StomachDB)
-        throw std::runtime_error(ToUtf8(_("No pattern database is open!")));
-    cSelfCheck check(*StomachDB, *g_PatPlugin, Log());
+    cSelfCheck check(OpenStomachDB(), *g_PatPlugin, Log());
     RunSelfCheckWithDialogs(check, file, g_App->GetWndMain(), Log());
 }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "CompViewLogic.h"
+#include "CompViewRoad.h"
 #include "DatabaseHost.h"
 
 class IAnalysisPlugin;
@@ -20,7 +20,7 @@ class cPluginLibrary;
 class cStomachDB;
 class cStomachPattern;
 
-class cModuleData : public IDatabaseHost, public IAnimalLoads {
+class cModuleData : public IDatabaseHost, public ICompViewData {
 public:
     explicit cModuleData(const std::string& moduleSettingsName);
     ~cModuleData() override;
@@ -32,13 +32,13 @@ public:
 
     void AddAnalysisPlugin(IAnalysisPlugin* plugin);
     void ExecuteAnalyzePlugins(cStomachPattern& pattern, const cImage& image,
-                               const std::string& fileName);
+                               const std::string& fileName) override;
     // The pattern plugin, the connector, then the analysis plugins.
     std::vector<IPlugin*> GetLoadedPlugins() const;
 
     // Ranks the pattern against every stored pattern on all cores behind a
     // progress dialog; the first count pattern IDs, best first.
-    std::vector<PatternID> GetMostSimiliar(const cStomachPattern* pattern, unsigned count);
+    std::vector<PatternID> GetMostSimiliar(const cStomachPattern* pattern, unsigned count) override;
     const std::vector<PatternID>& GetLastResult() const;
     int GetNumComparisons() const;
     // The database self check, its questions and its export.
@@ -56,11 +56,20 @@ public:
     void ShowWarning(const std::string& caption, const std::string& text) override;
     bool AddToExternalDB(const cStomachPattern& pattern, std::string& lastError) override;
 
+    // The compare view's stores go to the pattern database, its question to
+    // the connector (none: every picture may be processed).
+    std::string AddNewAnimal(const sAnimalData::Pattern& record) override;
+    void AddPatternToAnimal(std::uint32_t animalID, const sAnimalData::Pattern& record) override;
+    std::string GetAnimalName(std::uint32_t animalID) override;
+    int CanBeAnalyzed(const std::string& picture) override;
+
     // IAnimalLoads: the pattern database's loads as the compare view holds them.
     sShownAnimal LoadAnimal(std::uint32_t id) override;
     void FreeAnimal(std::uint32_t id) override;
 
 private:
+    // Throws when no pattern database is open.
+    cStomachDB& OpenStomachDB() const;
     void LoadDBConnector();
     void LoadStomachDB();
     std::unique_ptr<cStomachDB> createStomachDB(std::string path);

@@ -1,5 +1,6 @@
 #include "Log.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -9,6 +10,28 @@
 namespace fs = std::filesystem;
 
 int stackLogger::m_StackDepth = 0;
+
+std::string EscapeControlCharacters(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            escaped += c;
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02x", byte);
+            escaped += code;
+        }
+    }
+    return escaped;
+}
 
 cLog::cLog(const std::string& logFile, OpenMode mode) : MainThread(std::this_thread::get_id()) {
     fs::path path = fs::path(logFile).lexically_normal();
@@ -49,7 +72,7 @@ void cLog::Journal(const std::string& text) {
     std::lock_guard<std::mutex> lock(Mutex);
     std::ofstream journal(JournalPath, std::ios::out | std::ios::app);
     if (journal)
-        journal << getTime() << ": " << text << '\n';
+        journal << getTime() << ": " << EscapeControlCharacters(text) << '\n';
 }
 
 void cLog::SetSink(std::shared_ptr<ILogSink> sink) {

@@ -26,6 +26,11 @@ public:
     virtual void ShowError(const std::string& text) = 0;
 };
 
+// One journal line stays one line: control characters (a file name may hold a
+// newline) become visible escapes ("\n", "\x1b"), so that no text forges
+// further lines.
+std::string EscapeControlCharacters(const std::string& text);
+
 class cLog : public ILog {
 public:
     // Truncate empties the log file, as each start of a program does; Append

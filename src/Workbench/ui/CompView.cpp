@@ -1,14 +1,17 @@
 #include "CompView.h"
 
 #include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
+#include "DlgChooseCmpPattern.h"
 #include "Globals.h"
 #include "IApp.h"
+#include "ISettings.h"
 #include "IWndMain.h"
 #include "Image.h"
 #include "Log.h"
@@ -26,6 +29,30 @@ void GiveToPlugin(std::shared_ptr<cStomachPattern> pattern)
     if (g_PatPlugin)
         g_PatPlugin->FreePattern(std::move(pattern));
 }
+
+// The loaded pattern plugin's marking dialogs; its images become ours.
+class PluginPatternMaker : public IPatternMaker {
+public:
+    bool CreatePatternFromImage(const std::string& file, std::unique_ptr<cStomachPattern>& pattern,
+                                std::unique_ptr<cImage>& stomImage, std::unique_ptr<cImage>& secondImage) override
+    {
+        cImage* stom = nullptr;
+        cImage* second = nullptr;
+        const bool made = g_PatPlugin->CreatePatternFromImage(file, pattern, stom, second);
+        stomImage.reset(stom);
+        secondImage.reset(second);
+        return made;
+    }
+};
+
+// Where no application object gives a log.
+class SilentLog : public ILog {
+public:
+    void Journal(const std::string&) override {}
+    void Message(const std::string&, const std::string&) override {}
+    void Error(const std::string&, const std::string&) override {}
+    void Warning(const std::string&, const std::string&) override {}
+};
 
 }  // namespace
 
@@ -81,6 +108,8 @@ cCompView::cCompView(wxWindow* parent)
 {
     EventPasser = new cEventPasser(this);
     SetupUI();
+    Bind(wxEVT_TOOL, &cCompView::OnNewAnimal, this, ID_NEW_PICTURE);
+    Bind(wxEVT_TOOL, &cCompView::OnSaveAsNew, this, ID_SAVE_AS_NEW);
     const wxBitmap newPicture = LoadProgramBitmap("bitmaps/newimage.bmp");
     const wxBitmap saveAsNew = LoadProgramBitmap("bitmaps/saveasnew.bmp");
     AddCommand(ID_NEW_PICTURE, _("New picture").utf8_string(), "", newPicture);
@@ -201,19 +230,72 @@ void cCompView::OnMouseWheel(wxMouseEvent& event)
     WndRight->OnMouseWheel(event);
 }
 
+void cCompView::SetModuleData(ICompViewData* data)
+{
+    ModuleData = data;
+    AnimalLoads = data;
+}
+
+cCompViewRoad cCompView::Road()
+{
+    static SilentLog silent;
+    static PluginPatternMaker maker;
+    IApp* app = dynamic_cast<IApp*>(wxTheApp);
+    ILog* log = app ? app->GetLog() : nullptr;
+    ISettings* settings = app ? app->GetSettings() : nullptr;
+    return cCompViewRoad(sCompViewRoadParts{State, log ? *log : silent, settings,
+                                            settings ? settings->GetModuleSettingsFileName() : std::string(),
+                                            g_PatPlugin ? &maker : nullptr, ModuleData, ModuleData, *this, *this});
+}
+
+void cCompView::OnNewAnimal(wxCommandEvent&)
+{
+    Road().NewPicture();
+}
+
+void cCompView::OnSaveAsNew(wxCommandEvent&)
+{
+    Road().SaveAsNew();
+}
+
 void cCompView::SearchMostSimiliar()
 {
-    // The search road fills this in; without it there is nothing to rank.
+    Road().SearchMostSimiliar();
 }
 
-void cCompView::LoadPicture(const std::string&)
+void cCompView::LoadPicture(const std::string& file)
 {
-    // The loading road fills this in.
+    Road().LoadPicture(file);
 }
 
-void cCompView::AssociateCurrent(unsigned int)
+void cCompView::AssociateCurrent(unsigned int animalID)
 {
-    // The storing road fills this in.
+    Road().AssociateCurrent(animalID);
+}
+
+bool cCompView::AskYesNo(const std::string& text, const std::string& caption, bool noIsDefault)
+{
+    const long style = wxYES_NO | wxICON_QUESTION | (noIsDefault ? wxNO_DEFAULT : 0);
+    return wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), style, this) == wxYES;
+}
+
+void cCompView::ShowInfo(const std::string& text, const std::string& caption, bool overView)
+{
+    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_INFORMATION,
+                 overView ? this : nullptr);
+}
+
+std::string cCompView::ChoosePicture(const std::string& message, const std::string& folder)
+{
+    return wxFileSelector(wxString::FromUTF8(message), wxString::FromUTF8(folder), wxEmptyString, "jpg",
+                          "*.jpg;*.JPG", wxFD_OPEN | wxFD_FILE_MUST_EXIST, this)
+        .utf8_string();
+}
+
+void cCompView::ChoosePattern(std::uint32_t animalID)
+{
+    cDlgChooseCmpPattern dialog(this, animalID, wxDEFAULT_DIALOG_STYLE);
+    dialog.ShowModal();
 }
 
 void cCompView::UpdateContent()

@@ -18,6 +18,7 @@
 #include "wxZoomedPicFrame.h"
 
 #include "CompViewLogic.h"
+#include "CompViewRoad.h"
 #include "ICompView.h"
 
 class cWndLeft;
@@ -60,7 +61,7 @@ private:
     wxWeakRef<wxZoomedPicFrame> Frame;
 };
 
-class cCompView : public ICompView {
+class cCompView : public ICompView, private ICompViewPrompts, private ICompViewWindow {
 public:
     explicit cCompView(wxWindow* parent);
     ~cCompView() override;
@@ -80,10 +81,10 @@ public:
     void LoadPicture(const std::string& file) override;
 
     // Refills both panes from the state and shows what the log collected.
-    void UpdateContent();
+    void UpdateContent() override;
     // Drops the current picture: candidates first, then the left pane, then
     // pattern and images.
-    void Release();
+    void Release() override;
     // Stores the current pattern with that animal (the candidate pane's popup).
     virtual void AssociateCurrent(unsigned int animalID);
 
@@ -93,6 +94,9 @@ public:
     // The pattern database the candidates are loaded from; not owned.
     void SetAnimalLoads(IAnimalLoads* db) { AnimalLoads = db; }
     IAnimalLoads* GetAnimalLoads() const { return AnimalLoads; }
+    // The module data behind the main road; not owned. It also serves the
+    // candidates' loads.
+    void SetModuleData(ICompViewData* data);
     // The new picture's state, for the loading and storing roads.
     cCompViewState& GetState() { return State; }
 
@@ -109,6 +113,22 @@ protected:
     void CreateToolbar();
     void AddCommands();
     void DeleteCommands();
+    void OnNewAnimal(wxCommandEvent& event);
+    void OnSaveAsNew(wxCommandEvent& event);
+    // The road over this view's state, windows and the program's services.
+    cCompViewRoad Road();
+
+    // ICompViewPrompts
+    bool AskYesNo(const std::string& text, const std::string& caption, bool noIsDefault) override;
+    void ShowInfo(const std::string& text, const std::string& caption, bool overView) override;
+    std::string ChoosePicture(const std::string& message, const std::string& folder) override;
+    void ChoosePattern(std::uint32_t animalID) override;
+    // ICompViewWindow (Release and UpdateContent are the view's own)
+    void Repaint() override { Refresh(); }
+    void NotifyPictureSaved(const std::string& pictureFile, const std::string& animalName) override
+    {
+        PictureSaved(pictureFile, animalName);
+    }
 
 private:
     // Sees the main frame's menu commands while the view is current.
@@ -128,4 +148,5 @@ private:
     cEventPasser* EventPasser = nullptr;
     wxWindow* PassedFrame = nullptr;  // the frame the passer is pushed on
     IAnimalLoads* AnimalLoads = nullptr;
+    ICompViewData* ModuleData = nullptr;
 };

@@ -139,6 +139,8 @@ public:
 
     bool ShowOriginal() const { return Original; }
     cStomachPattern* Pattern() const { return CurPattern.get(); }
+    // A share of the pattern, for a store that keeps it.
+    std::shared_ptr<cStomachPattern> SharedPattern() const { return CurPattern; }
     cImage* StomImage() const { return Stom.get(); }
     cImage* SecondImage() const { return Second.get(); }
     const std::string& PictureFile() const { return File; }

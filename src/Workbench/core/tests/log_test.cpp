@@ -132,6 +132,20 @@ TEST_F(LogTest, TwoLogsShareOneJournalThatIsNeverTruncated) {
     EXPECT_EQ(Lines(Root / "Bellyprint.log").size(), 3u);
 }
 
+TEST_F(LogTest, AFileNameWithControlCharactersStaysOnOneJournalLine) {
+    {
+        cLog log((Root / "Bellyprint.log").string());
+        log.Journal("Processing picture /pics/a.jpg\n2026-Jan-01 00:00:00: Stored current image x\r\t\x1b\x7f.jpg");
+        log.Journal("Processing picture /pics/M\xc3\xbchle \\ b.jpg");  // UTF-8 and backslashes as they are
+    }
+    std::vector<std::string> texts;
+    for (const auto& line : Lines(Root / "journal.log"))
+        texts.push_back(line.substr(22));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Processing picture /pics/a.jpg\\n2026-Jan-01 00:00:00: Stored current image x\\r\\t\\x1b\\x7f.jpg",
+                         "Processing picture /pics/M\xc3\xbchle \\ b.jpg"}));
+}
+
 TEST_F(LogTest, AppendModeKeepsTheRunningLog) {
     const fs::path file = Root / "Bellyprint.log";
     {

@@ -1,0 +1,52 @@
+#pragma once
+// The modal dialog shown after a new pattern joined an existing animal: it
+// lists every pattern of the animal and lets the user keep them all (within
+// the module's "MaxPats") or delete the selected one. It holds one load of the
+// animal in the pattern database for its whole life.
+
+#include <cstdint>
+#include <string>
+
+#include <wx/dialog.h>
+
+#include "StomachDB.h"
+
+class cWndScrolledPattern;
+class wxButton;
+class wxCloseEvent;
+class wxCommandEvent;
+class wxRadioBox;
+
+class cDlgChooseCmpPattern : public wxDialog {
+public:
+    enum { ID_TAKE_ALL = 1002, ID_DELETE_SELECTED = 1003, ID_DISPLAY = 1004 };
+    // The value ShowModal returns after either button.
+    static constexpr int ENDED = 4;
+
+    cDlgChooseCmpPattern(wxWindow* parent, unsigned int animalID, int style);
+    ~cDlgChooseCmpPattern() override;
+
+    void SetupUI();
+    void LoadPatterns(unsigned int animalID);
+
+    void OnTakeAll(wxCommandEvent& event);
+    void OnDeleteSelected(wxCommandEvent& event);
+    void OnChangeView(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnHelp(wxCommandEvent& event);
+
+    cWndScrolledPattern* GetStrip() const { return Strip; }
+    const sAnimalData& GetAnimal() const { return Animal; }
+    int GetMaxPats() const { return MaxPats; }
+
+private:
+    cWndScrolledPattern* Strip = nullptr;
+    wxButton* TakeAllButton = nullptr;
+    wxButton* DeleteButton = nullptr;
+    wxRadioBox* DisplayBox = nullptr;
+    sAnimalData Animal;
+    std::string ShowOrigKey;
+    std::int32_t MaxPats = -1;
+    // The database the animal was loaded from; null while nothing is held.
+    cStomachDB* Held = nullptr;
+};
