@@ -40,3 +40,44 @@ summary() {
   if [ $failures -eq 0 ]; then echo "$1: all passed"; exit 0; fi
   echo "$1: $failures failed"; exit 1
 }
+
+# A module settings file of our own in the common data folder CMN, with the
+# pattern database and the connector's table in the folder DATA:
+# module_settings <module code> [<connector library>]
+module_settings() {
+  mkdir -p "$CMN" "$DATA"
+  sed -e "s|<Datafile></Datafile>|<Datafile>$DATA/$1.db</Datafile>|" \
+      -e "s|<File>USECOMMON</File>|<File>$DATA/animals.txt</File>|" \
+      ${2:+-e "s|<DBConnector>[^<]*</DBConnector>|<DBConnector>$2</DBConnector>|"} \
+      "$BIN/defaultxml/$1.xml" > "$CMN/$1.xml"
+  [ -f "$CMN/Bellyprint.xml" ] || cp "$BIN/defaultxml/Bellyprint.xml" "$CMN/"
+}
+
+# Waits until the journal holds the line.
+waitjournal() { for _ in $(seq 600); do grep -qF -- "$1" "$JOURNAL" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+
+# Screen position "x y" of the first pixel of the colour (#RRGGBB) within the
+# screen's top rows (default 300), or nothing.
+find_colour() {
+  import -window root -crop "1280x${2:-300}+0+0" +repage -depth 8 txt:- 2>/dev/null \
+    | grep -m1 -i " $1 " | sed 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/'
+}
+# Bounding box "w h x y" of all pixels of the colour on the screen, or nothing.
+colour_box() {
+  import -window root +repage png:- 2>/dev/null \
+    | convert - -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info: 2>/dev/null \
+    | sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p'
+}
+# Number of pixels of the colour on the screen.
+colour_count() {
+  import -window root +repage png:- 2>/dev/null \
+    | convert - -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# Clicks the compare view's tool whose bitmap has the colour.
+click_tool() {
+  local at
+  for _ in $(seq 50); do at=$(find_colour "$1"); [ -n "$at" ] && break; sleep 0.2; done
+  [ -n "$at" ] || { fail "no tool of colour $1"; return 1; }
+  set -- $at
+  xdotool mousemove $(($1 + 6)) $(($2 + 6)) click 1
+}
