@@ -43,13 +43,15 @@ summary() {
 
 # A module settings file of our own in the common data folder CMN, with the
 # pattern database and the connector's table in the folder DATA:
-# module_settings <module code> [<connector library>]
+# module_settings <module code> [<connector library> [<sed options>...]]
 module_settings() {
+  local module=$1 connector=${2:-}
+  shift; shift
   mkdir -p "$CMN" "$DATA"
-  sed -e "s|<Datafile></Datafile>|<Datafile>$DATA/$1.db</Datafile>|" \
+  sed -e "s|<Datafile></Datafile>|<Datafile>$DATA/$module.db</Datafile>|" \
       -e "s|<File>USECOMMON</File>|<File>$DATA/animals.txt</File>|" \
-      ${2:+-e "s|<DBConnector>[^<]*</DBConnector>|<DBConnector>$2</DBConnector>|"} \
-      "$BIN/defaultxml/$1.xml" > "$CMN/$1.xml"
+      ${connector:+-e "s|<DBConnector>[^<]*</DBConnector>|<DBConnector>$connector</DBConnector>|"} \
+      "$@" "$BIN/defaultxml/$module.xml" > "$CMN/$module.xml"
   [ -f "$CMN/Bellyprint.xml" ] || cp "$BIN/defaultxml/Bellyprint.xml" "$CMN/"
 }
 
@@ -62,16 +64,28 @@ find_colour() {
   import -window root -crop "1280x${2:-300}+0+0" +repage -depth 8 txt:- 2>/dev/null \
     | grep -m1 -i " $1 " | sed 's/^\([0-9]*\),\([0-9]*\):.*/\1 \2/'
 }
-# Bounding box "w h x y" of all pixels of the colour on the screen, or nothing.
+# Bounding box "w h x y" of all pixels of the colour (within the fuzz in
+# percent, default 0) on the screen, or nothing.
 colour_box() {
   import -window root +repage png:- 2>/dev/null \
-    | convert - -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info: 2>/dev/null \
+    | convert - -fuzz "${2:-0}%" -fill black +opaque "$1" -fill white -opaque "$1" -format '%@' info: 2>/dev/null \
     | sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p'
 }
 # Number of pixels of the colour on the screen.
 colour_count() {
   import -window root +repage png:- 2>/dev/null \
     | convert - -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# Clicks into the window with that title, at the distances from its right
+# and bottom edges: click_from_corner <title> <dx> <dy>
+click_from_corner() {
+  waitwin "$1" || { fail "no window \"$1\""; return 1; }
+  wmctrl -a "$1"; sleep 0.5
+  # xwininfo, not xdotool, which counts the frame's decoration twice.
+  local X Y W H
+  read -r X Y W H < <(xwininfo -name "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+                                                 /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+  xdotool mousemove $((X + W - $2)) $((Y + H - $3)) click 1
 }
 # Clicks the compare view's tool whose bitmap has the colour.
 click_tool() {

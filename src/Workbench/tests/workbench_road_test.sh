@@ -24,6 +24,42 @@ make_photo() {
   convert -size 200x400 xc:'#F0D060' -fill '#101010' -draw "$draw" "${@:3}" "$1"
 }
 
+# A photograph of a newt's belly: light body with dark spots on a dark
+# ground; the seed places the spots. make_newt <file> <seed> [<shift x,y>]
+NEWT_BODY="#F09682"
+make_newt() {
+  local draw="" x y r i s=$2
+  for i in $(seq 24); do
+    s=$(( (s * 1103515245 + 12345) % 2147483648 ))
+    x=$(( 172 + s % 56 )); y=$(( 160 + (s / 256) % 480 )); r=$(( 6 + (s / 65536) % 6 ))
+    draw="$draw circle $x,$y $((x + r)),$y"
+  done
+  convert -size 400x800 xc:'#19371E' -fill "$NEWT_BODY" -draw "ellipse 200,400 60,300 0,360" \
+          -fill '#3C3C82' -draw "$draw" -roll "${3:-+0+0}" -depth 8 "PNG24:$1"
+}
+
+# The newt's marking: a box a little larger than the body cuts the animal
+# (the automatic outline), OK; then the whole pattern is compared.
+mark_newt() {
+  waitwin "Creating the pattern" || { fail "no marking dialog"; return 1; }
+  wmctrl -a "Creating the pattern"; sleep 1
+  local box m
+  box=$(colour_box "$NEWT_BODY" 4)
+  [ -n "$box" ] || { fail "newt not on the screen"; return 1; }
+  set -- $box
+  m=$(( 12 * $1 / 120 ))  # 12 pixels of the photograph
+  xdotool mousemove $(($3 - m)) $(($4 - m)) mousedown 1 sleep 0.3 \
+          mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) sleep 0.3 \
+          mousemove $(($3 + $1 + m)) $(($4 + $2 + m)) sleep 0.3 mouseup 1
+  sleep 1
+  [ -n "${BP_ROAD_SHOTS:-}" ] && import -window root "$BP_ROAD_SHOTS/newt-marked.png"
+  click_from_corner "Creating the pattern" 162 22
+  gone "Creating the pattern" || { fail "marking dialog stayed"; return 1; }
+  # "Compare complete pattern", the upper of its two buttons.
+  click_from_corner "Mark special areas" 80 100
+  gone "Mark special areas" || fail "striking-areas dialog stayed"
+}
+
 # The database file as "animals patterns-of-each..." e.g. "1 2".
 db_shape() {
   python3 -c 'import json,sys
@@ -113,7 +149,14 @@ CMN="$WORK/tst/cmn/" DATA="$WORK/tst/data"
 module_settings TST
 make_photo "$WORK/a.jpg" 7
 make_photo "$WORK/b.jpg" 7 -brightness-contrast 6x0
-road TST "$WORK/a.jpg" "$WORK/b.jpg" ""
+[ -z "${BP_ROAD_ONLY:-}" -o "${BP_ROAD_ONLY:-}" = TST ] && road TST "$WORK/a.jpg" "$WORK/b.jpg" ""
+
+# --- The newt module with its marking dialog.
+CMN="$WORK/km/cmn/" DATA="$WORK/km/data"
+module_settings KM "" -e "s|<AnalyzePlugins>[^<]*</AnalyzePlugins>|<AnalyzePlugins></AnalyzePlugins>|"
+make_newt "$WORK/n1.png" 11
+make_newt "$WORK/n2.png" 11 +10+14
+[ -z "${BP_ROAD_ONLY:-}" -o "${BP_ROAD_ONLY:-}" = KM ] && road KM "$WORK/n1.png" "$WORK/n2.png" mark_newt
 
 grep -q "Assert" "$WORK/out.txt" && fail "toolkit assertion: $(grep -h Assert "$WORK/out.txt" | head -1)"
 summary "workbench road"
