@@ -15,7 +15,6 @@
 #include "StomachDB.h"
 #include "WorkbenchServices.h"
 #include "Globals.h"
-#include "ICompView.h"
 #include "IGeneralPlugin.h"
 #include "Log.h"
 #include "ModuleData.h"
@@ -38,16 +37,6 @@ const char* const kProduct = "Bellyprint";
 
 std::string ToUtf8(const wxString& text) { return text.utf8_string(); }
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
-
-// The log of an instance that another one refuses: it must not touch the
-// running instance's log, so it writes nowhere.
-class NullLog : public ILog {
-public:
-    void Journal(const std::string&) override {}
-    void Message(const std::string&, const std::string&) override {}
-    void Error(const std::string&, const std::string&) override {}
-    void Warning(const std::string&, const std::string&) override {}
-};
 
 // The frame's commands and dialogs reach the running program through this.
 class AppServices : public IWorkbenchServices {
@@ -229,7 +218,7 @@ void cApp::StartLog()
     InstanceChecker = std::make_unique<wxSingleInstanceChecker>();
     InstanceGuarded = InstanceChecker->Create(_(kProduct), FromUtf8(cmnDir));
     if (InstanceGuarded && InstanceChecker->IsAnotherRunning()) {
-        Log = std::make_unique<NullLog>();
+        Log = std::make_unique<cSilentLog>();
         return;
     }
     auto log = std::make_unique<cLog>(cmnDir + "../" + kProduct + ".log");
@@ -319,7 +308,7 @@ void cApp::OnIdle(wxIdleEvent& event)
     if (PictureFile.empty() || FirstPictureLoaded || MustExitFlag || !MainFrame)
         return;
     FirstPictureLoaded = true;
-    auto* view = dynamic_cast<ICompView*>(MainFrame->GetView("CompView"));
+    auto* view = dynamic_cast<cCompView*>(MainFrame->GetView("CompView"));
     if (!view)
         throw std::runtime_error(ToUtf8(_("App: An error occured while loading the first picture!")));
     view->LoadPicture(PictureFile);

@@ -71,6 +71,16 @@ private:
     std::shared_ptr<ILogSink> Sink;
 };
 
+// A log that writes nowhere: for an instance that must not touch the running
+// one's log, and for windows without an application object.
+class cSilentLog : public ILog {
+public:
+    void Journal(const std::string&) override {}
+    void Message(const std::string&, const std::string&) override {}
+    void Error(const std::string&, const std::string&) override {}
+    void Warning(const std::string&, const std::string&) override {}
+};
+
 // Logs "(depth) ----> ENTER name" when a scope is entered and the matching
 // LEAVE line when it is left, under the component "Stack". Main thread only.
 class stackLogger {

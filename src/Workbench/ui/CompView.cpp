@@ -45,15 +45,6 @@ public:
     }
 };
 
-// Where no application object gives a log.
-class SilentLog : public ILog {
-public:
-    void Journal(const std::string&) override {}
-    void Message(const std::string&, const std::string&) override {}
-    void Error(const std::string&, const std::string&) override {}
-    void Warning(const std::string&, const std::string&) override {}
-};
-
 }  // namespace
 
 wxWindow* MainWindowOf(wxWindow* window)
@@ -238,7 +229,7 @@ void cCompView::SetModuleData(ICompViewData* data)
 
 cCompViewRoad cCompView::Road()
 {
-    static SilentLog silent;
+    static cSilentLog silent;  // no application object
     static PluginPatternMaker maker;
     IApp* app = dynamic_cast<IApp*>(wxTheApp);
     ILog* log = app ? app->GetLog() : nullptr;

@@ -63,7 +63,7 @@ void cCompViewRoad::LoadPicture(const std::string& file)
     stackLogger scope("cCompView::LoadPicture");
     P.Log.Journal("Processing picture " + file);
     P.Log.Message("F62", "");
-    P.Log.Message(bp::FormatTranslated("Loading picture %s", file), "Debug");
+    P.Log.Message("Loading picture " + file, "Debug");
     try {
         if (!P.Maker)
             throw std::runtime_error(bp::TranslateText("No pattern plugin is loaded!"));
@@ -76,9 +76,7 @@ void cCompViewRoad::LoadPicture(const std::string& file)
             P.State.SetPicture(std::shared_ptr<cStomachPattern>(std::move(pattern)), std::move(stomImage),
                                std::move(secondImage), file);
             P.Log.Message("Executing analysis plugins", "Debug");
-            if (!P.Store)
-                throw std::runtime_error(bp::TranslateText("No pattern database is open!"));
-            P.Store->ExecuteAnalyzePlugins(*P.State.Pattern(), *P.State.StomImage(), file);
+            Store().ExecuteAnalyzePlugins(*P.State.Pattern(), *P.State.StomImage(), file);
             P.Log.Message("Searching for similar patterns", "Debug");
             P.Log.Journal("Comparing picture " + file);
             Search();
@@ -87,6 +85,13 @@ void cCompViewRoad::LoadPicture(const std::string& file)
         ReportLoadError(e);
     }
     P.Window.Repaint();
+}
+
+IPatternStore& cCompViewRoad::Store() const
+{
+    if (!P.Store)
+        throw std::runtime_error(bp::TranslateText("No pattern database is open!"));
+    return *P.Store;
 }
 
 void cCompViewRoad::SearchMostSimiliar()
@@ -102,9 +107,7 @@ void cCompViewRoad::Search()
 {
     stackLogger scope("cCompView::SearchMostSimiliar");
     const unsigned count = CandidateCount(P.Settings, P.ModuleSettingsFile);
-    if (!P.Store)
-        throw std::runtime_error(bp::TranslateText("No pattern database is open!"));
-    P.State.Results = P.Store->GetMostSimiliar(P.State.Pattern(), count);
+    P.State.Results = Store().GetMostSimiliar(P.State.Pattern(), count);
     P.Window.UpdateContent();
 }
 
@@ -127,8 +130,6 @@ sAnimalData::Pattern cCompViewRoad::Record() const
 {
     if (!P.State.Pattern() || !P.State.StomImage())
         throw std::runtime_error(bp::TranslateText("There was no picture loaded!"));
-    if (!P.Store)
-        throw std::runtime_error(bp::TranslateText("No pattern database is open!"));
     sAnimalData::Pattern record;
     record.Filename = P.State.PictureFile();
     record.pattern = P.State.SharedPattern();
@@ -182,7 +183,7 @@ void cCompViewRoad::SaveAsNew()
     std::string name;
     try {
         const sAnimalData::Pattern record = Record();
-        name = P.Store->AddNewAnimal(record);
+        name = Store().AddNewAnimal(record);
     } catch (const std::exception& e) {
         P.Log.Error(e.what(), "");
         P.Window.Release();
@@ -204,7 +205,7 @@ void cCompViewRoad::AssociateCurrent(std::uint32_t animalID)
 {
     try {
         const sAnimalData::Pattern record = Record();
-        P.Store->AddPatternToAnimal(animalID, record);
+        Store().AddPatternToAnimal(animalID, record);
     } catch (const std::exception& e) {
         P.Log.Error(e.what(), "");
         P.Window.Release();
@@ -218,7 +219,7 @@ void cCompViewRoad::AssociateCurrent(std::uint32_t animalID)
         [&] {
             P.Prompts.ChoosePattern(animalID);
             P.Log.Message("F61", "");
-            name = P.Store->GetAnimalName(animalID);
+            name = Store().GetAnimalName(animalID);
             P.Prompts.ShowInfo(
                 bp::FormatTranslated("Picture %s was successfully associated with animal %s!", file, name),
                 bp::TranslateText("Success"), false);

@@ -121,6 +121,8 @@ public:
 
 private:
     void Search();
+    // The module data; throws when there is none.
+    IPatternStore& Store() const;
     void ReportLoadError(const std::exception& e);
     // The record of the current picture; throws when there is none.
     sAnimalData::Pattern Record() const;

@@ -2,7 +2,8 @@
 // The modal dialog shown after a new pattern joined an existing animal: it
 // lists every pattern of the animal and lets the user keep them all (within
 // the module's "MaxPats") or delete the selected one. It holds one load of the
-// animal in the pattern database for its whole life.
+// animal in the pattern database for its whole life, so the belly images the
+// strip shows stay valid.
 
 #include <cstdint>
 #include <string>
@@ -20,9 +21,12 @@ class wxRadioBox;
 class cDlgChooseCmpPattern : public wxDialog {
 public:
     enum { ID_TAKE_ALL = 1002, ID_DELETE_SELECTED = 1003, ID_DISPLAY = 1004 };
-    // The value ShowModal returns after either button.
+    // What ShowModal returns after either button; nothing else ends it.
     static constexpr int ENDED = 4;
 
+    // Reaches the pattern database through the module database source and
+    // the settings through the application object. Throws when the animal
+    // cannot be loaded; no load is then left behind.
     cDlgChooseCmpPattern(wxWindow* parent, unsigned int animalID, int style);
     ~cDlgChooseCmpPattern() override;
 
@@ -36,10 +40,14 @@ public:
     void OnHelp(wxCommandEvent& event);
 
     cWndScrolledPattern* GetStrip() const { return Strip; }
+    wxRadioBox* GetDisplayBox() const { return DisplayBox; }
     const sAnimalData& GetAnimal() const { return Animal; }
-    int GetMaxPats() const { return MaxPats; }
+    // -1: no limit.
+    std::int32_t GetMaxPats() const { return MaxPats; }
 
 private:
+    void ReleaseAnimal();
+
     cWndScrolledPattern* Strip = nullptr;
     wxButton* TakeAllButton = nullptr;
     wxButton* DeleteButton = nullptr;
@@ -47,6 +55,8 @@ private:
     sAnimalData Animal;
     std::string ShowOrigKey;
     std::int32_t MaxPats = -1;
-    // The database the animal was loaded from; null while nothing is held.
+    // The database holding the dialog's load of Animal; null while none is held.
     cStomachDB* Held = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
 };

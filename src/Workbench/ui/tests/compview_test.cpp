@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -480,19 +481,25 @@ TEST_F(CompViewTest, TwoColorSwitchesBothPanesToPatterns)
     EXPECT_FALSE(View->GetWndLeft()->GetPatWidget()->IsImageMode());
 }
 
-// Answers every message box with a fixed button and records its text.
+// Answers every message box with a fixed button and records its text; the
+// picture chooser is cancelled (GTK's chooser takes a path only once shown).
 class BoxAnswer : public wxModalDialogHook {
 public:
     explicit BoxAnswer(int answer) : Answer(answer) { Register(); }
     ~BoxAnswer() override { Unregister(); }
     int Enter(wxDialog* dialog) override
     {
+        if (dynamic_cast<wxFileDialog*>(dialog)) {
+            ++Choosers;
+            return wxID_CANCEL;
+        }
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
             Texts.push_back(box->GetMessage().utf8_string());
         return Answer;
     }
     void Exit(wxDialog*) override {}
     int Answer;
+    int Choosers = 0;
     std::vector<std::string> Texts;
 };
 
@@ -716,6 +723,165 @@ TEST_F(GuiTest, ThePopupCommandAssociatesOnceTheCellsEventIsOver)
     right->GetEventHandler()->ProcessEvent(associate);
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(view->Associated.size(), 1u);
+}
+
+// A pattern plugin whose marking makes the plain pattern at once, or fails.
+class MarkingPlugin : public StubPatPlugin {
+public:
+    bool CreatePatternFromImage(const std::string&, std::unique_ptr<cStomachPattern>& pattern, cImage*& stom,
+                                cImage*& second) override
+    {
+        if (!Error.empty())
+            throw std::runtime_error(Error);
+        pattern = std::make_unique<Plain>();
+        stom = new cImage(sPoint(PatW, PatH));
+        second = nullptr;
+        return true;
+    }
+    std::string Error;
+};
+
+// The module data: the candidates come from the fake database, a new animal
+// is recorded by name.
+class FakeModuleData : public ICompViewData {
+public:
+    sShownAnimal LoadAnimal(std::uint32_t id) override { return Db.LoadAnimal(id); }
+    void FreeAnimal(std::uint32_t id) override { Db.FreeAnimal(id); }
+    void ExecuteAnalyzePlugins(cStomachPattern&, const cImage&, const std::string&) override {}
+    std::vector<PatternID> GetMostSimiliar(const cStomachPattern*, unsigned count) override
+    {
+        std::vector<PatternID> ids;
+        for (std::uint32_t i = 1; i <= std::min(count, 3u); ++i)
+            ids.push_back(PatternID{i, 0});
+        return ids;
+    }
+    std::string AddNewAnimal(const sAnimalData::Pattern& record) override
+    {
+        Stored.push_back(record.Filename);
+        return "TST00001";
+    }
+    void AddPatternToAnimal(std::uint32_t, const sAnimalData::Pattern&) override {}
+    std::string GetAnimalName(std::uint32_t id) override { return "TST" + std::to_string(id); }
+    int CanBeAnalyzed(const std::string&) override { return 0; }
+    FakeDatabase Db;
+    std::vector<std::string> Stored;
+};
+
+class CompViewRoadTest : public CompViewTest {
+protected:
+    void SetUp() override
+    {
+        CompViewTest::SetUp();
+        g_PatPlugin = &Marking;
+        View->SetModuleData(&Data);
+        for (int i = 1; i <= 3; ++i)
+            WritePhoto(Data.Db.Dir, std::to_string(i) + ".png");
+        Photo = WritePhoto(Data.Db.Dir, "new.png");
+        View->PictureSaved.connect([this](const std::string& file, const std::string& animal) {
+            Saved.push_back(file + " -> " + animal);
+        });
+    }
+    void TearDown() override
+    {
+        if (View)
+            View->Release();
+        EXPECT_EQ(Data.Db.Held(), 0);
+        CompViewTest::TearDown();
+    }
+    void Tool(int id)
+    {
+        wxCommandEvent event(wxEVT_TOOL, id);
+        event.SetEventObject(View->GetToolbar());
+        View->GetToolbar()->GetEventHandler()->ProcessEvent(event);
+    }
+    MarkingPlugin Marking;
+    FakeModuleData Data;
+    std::vector<std::string> Saved;
+};
+
+TEST_F(CompViewRoadTest, ThePictureFillsBothPanesAndSaveAsNewEmptiesThemAgain)
+{
+    View->LoadPicture(Photo);
+    ASSERT_NE(View->GetCurrentPattern(), nullptr);
+    EXPECT_EQ(View->GetCurrentFileName(), Photo);
+    EXPECT_EQ(View->GetWndLeft()->GetPatWidget()->GetPattern(), View->GetCurrentPattern());
+    EXPECT_EQ(View->GetWndRight()->GetCount(), 3);
+    EXPECT_EQ(Data.Db.Held(), 3);
+    {
+        BoxAnswer ok(wxID_OK);
+        Tool(ID_SAVE_AS_NEW);
+        EXPECT_EQ(ok.Texts, (std::vector<std::string>{"New image with picture file " + Photo +
+                                                      " was succesfully saved with name TST00001!"}));
+    }
+    EXPECT_EQ(Data.Stored, (std::vector<std::string>{Photo}));
+    EXPECT_EQ(Saved, (std::vector<std::string>{Photo + " -> TST00001"}));
+    EXPECT_EQ(View->GetCurrentPattern(), nullptr);
+    EXPECT_EQ(View->GetWndRight()->GetCount(), 0);
+    EXPECT_EQ(Data.Db.Held(), 0);
+    EXPECT_TRUE(app().Log.Errors().empty());
+    {
+        BoxAnswer no(wxID_NO);
+        Command(ID_VIEW_SINGLE);
+        EXPECT_TRUE(no.Texts.empty());  // nothing left to lose
+    }
+    EXPECT_EQ(Main->GetCurrentView()->GetName(), "SingleView");
+}
+
+TEST_F(CompViewRoadTest, NewPictureRunsTheChooserAndACancelLeavesTheViewEmpty)
+{
+    // The chooser is cancelled here; the chosen file's road is tested headless.
+    {
+        BoxAnswer cancel(wxID_YES);
+        Tool(ID_NEW_PICTURE);
+        EXPECT_EQ(cancel.Choosers, 1);
+        EXPECT_TRUE(cancel.Texts.empty());  // no pattern: no "Continue?"
+    }
+    View->LoadPicture(Photo);
+    ASSERT_NE(View->GetCurrentPattern(), nullptr);
+    EXPECT_EQ(View->GetWndRight()->GetCount(), 3);
+    {
+        BoxAnswer cancel(wxID_YES);
+        Tool(ID_NEW_PICTURE);
+        ASSERT_EQ(cancel.Texts.size(), 1u);
+        EXPECT_EQ(cancel.Texts[0], "The current pattern has not been associated. Loading a new picture delete the "
+                                   "current one. Do you wish to continue?");
+        EXPECT_EQ(cancel.Choosers, 1);
+    }
+    EXPECT_EQ(View->GetCurrentPattern(), nullptr);
+    EXPECT_EQ(View->GetWndRight()->GetCount(), 0);
+    EXPECT_EQ(app().Log.Lines.back(), "J Showing 'New Animal' dialog");
+}
+
+TEST_F(CompViewRoadTest, ABatchSubscriberClosesTheMainFrameAfterTheStoreWithoutAQuestion)
+{
+    View->LoadPicture(Photo);
+    // What the application object does in batch mode: a close request queued.
+    View->PictureSaved.connect([this](const std::string&, const std::string&) {
+        wxCloseEvent close(wxEVT_CLOSE_WINDOW, Main->GetId());
+        close.SetEventObject(Main);
+        close.SetCanVeto(true);
+        Main->GetEventHandler()->AddPendingEvent(close);
+    });
+    BoxAnswer ok(wxID_OK);
+    Tool(ID_SAVE_AS_NEW);
+    EXPECT_EQ(Saved.size(), 1u);
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(Main));  // the view finished its steps first
+    wxTheApp->ProcessPendingEvents();
+    View = nullptr;  // gone with the frame's children
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(Main));
+    EXPECT_EQ(ok.Texts.size(), 1u);  // the success box only: leaving asked nothing
+    EXPECT_EQ(Data.Db.Held(), 0);
+}
+
+TEST_F(CompViewRoadTest, APluginErrorIsShownAndTheViewGoesOn)
+{
+    Marking.Error = "the outline could not be found";
+    View->LoadPicture(Photo);
+    EXPECT_EQ(app().Log.Errors(), (std::vector<std::string>{"E [] the outline could not be found"}));
+    EXPECT_EQ(View->GetCurrentPattern(), nullptr);
+    Marking.Error.clear();
+    View->LoadPicture(Photo);
+    EXPECT_NE(View->GetCurrentPattern(), nullptr);
 }
 
 }  // namespace
