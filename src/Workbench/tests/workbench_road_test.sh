@@ -92,10 +92,7 @@ associate_first_candidate() {
 # "Keep all patterns" in the choose-pattern dialog: the upper of the two
 # buttons at the bottom of its right column.
 keep_all_patterns() {
-  waitwin "Choose pattern to delete" || { fail "no choose-pattern dialog"; return 1; }
-  wmctrl -a "Choose pattern to delete"; sleep 0.5
-  eval "$(xdotool getactivewindow getwindowgeometry --shell)"
-  xdotool mousemove $((X + WIDTH - 60)) $((Y + HEIGHT - 55)) click 1
+  click_from_corner "Choose pattern to delete" 100 67 || return 1
   gone "Choose pattern to delete" || { fail "choose-pattern dialog stayed"; return 1; }
 }
 
@@ -136,8 +133,10 @@ road() {
   associate_first_candidate
   finish $pid
   [ "$code" = 0 ] && pass "$module: associated, exit 0" || fail "$module: exit code $code"
-  grep -qF "Associate current image $b with animal $name" "$JOURNAL" \
-    && pass "$module: journal has the association" || fail "$module: journal: $(tail -n 6 "$JOURNAL")"
+  # An association writes its line before the application's.
+  grep -F -e "Associate current image $b with animal $name" -e "Exiting automatically after image $b" "$JOURNAL" \
+    | cut -d' ' -f3- | head -1 | grep -q "^Associate current image" \
+    && pass "$module: journal has the association, then the exit" || fail "$module: journal: $(tail -n 6 "$JOURNAL")"
   [ "$(db_shape "$DATA/$module.db")" = "1 2" ] && pass "$module: database holds two patterns" \
     || fail "$module: database: $(cat "$DATA/$module.db")"
   [ -s "$DATA/1_1.pat" ] && [ -s "$DATA/1_1_st.$ext" ] \
