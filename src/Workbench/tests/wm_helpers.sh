@@ -83,7 +83,7 @@ click_from_corner() {
   wmctrl -a "$1"; sleep 0.5
   # xwininfo, not xdotool, which counts the frame's decoration twice.
   local X Y W H
-  read -r X Y W H < <(xwininfo -name "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+  read -r X Y W H < <(xwininfo -id "$(wmctrl -l | grep -F -- "$1" | tail -1 | cut -d' ' -f1)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
                                                  /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
   xdotool mousemove $((X + W - $2)) $((Y + H - $3)) click 1
 }
