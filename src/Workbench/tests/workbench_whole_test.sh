@@ -72,7 +72,10 @@ wmctrl -c "Bellyprint [Module"
 finish $pid
 [ "$code" = 0 ] && pass "closed with exit code 0" || fail "exit code $code"
 
-ls "$WORK"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -c 3000 "$WORK"/sanitizer.*)"
+# The leak checker also writes the statistics of its suppressions there:
+# only errors count.
+grep -l -e "ERROR:" -e "runtime error" "$WORK"/sanitizer.* >/dev/null 2>&1 \
+  && fail "sanitizer report: $(grep -h -A 30 -e "ERROR:" -e "runtime error" "$WORK"/sanitizer.* | head -c 3000)"
 grep -q "Assert" "$WORK/out.txt" && fail "toolkit assertion: $(grep -h Assert "$WORK/out.txt" | head -1)"
 grep -q "runtime error:" "$WORK/out.txt" && fail "sanitizer: $(grep -h "runtime error:" "$WORK/out.txt" | head -1)"
 summary "workbench whole"
