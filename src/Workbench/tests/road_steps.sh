@@ -1,0 +1,136 @@
+# Sourced after wm_helpers.sh: the steps of the main road on the real
+# program (photographs, batch runs, storing, associating) and its checks.
+SAVE_AS_NEW="#1F4F8F"   # the colour of the tool "Save as new animal"
+CANDIDATE="#008000"     # the frame round the leftmost candidate
+
+# A photograph of an animal: light belly with dark spots whose places the
+# seed decides. make_photo <file> <seed> [<extra convert options>]
+make_photo() {
+  local draw="" x y r i s=$2
+  for i in $(seq 14); do
+    s=$(( (s * 1103515245 + 12345) % 2147483648 ))
+    x=$(( 30 + s % 140 )); y=$(( 40 + (s / 256) % 320 )); r=$(( 6 + (s / 65536) % 10 ))
+    draw="$draw circle $x,$y $((x + r)),$y"
+  done
+  convert -size 200x400 xc:'#F0D060' -fill '#101010' -draw "$draw" "${@:3}" "$1"
+}
+
+# A photograph of a newt's belly: light body with dark spots on a dark
+# ground; the seed places the spots. make_newt <file> <seed> [<shift x,y>]
+NEWT_BODY="#F09682"
+make_newt() {
+  local draw="" x y r i s=$2
+  for i in $(seq 24); do
+    s=$(( (s * 1103515245 + 12345) % 2147483648 ))
+    x=$(( 172 + s % 56 )); y=$(( 160 + (s / 256) % 480 )); r=$(( 6 + (s / 65536) % 6 ))
+    draw="$draw circle $x,$y $((x + r)),$y"
+  done
+  convert -size 400x800 xc:'#19371E' -fill "$NEWT_BODY" -draw "ellipse 200,400 60,300 0,360" \
+          -fill '#3C3C82' -draw "$draw" -roll "${3:-+0+0}" -depth 8 "PNG24:$1"
+}
+
+# The newt's marking: a box a little larger than the body cuts the animal
+# (the automatic outline), OK; then the whole pattern is compared.
+mark_newt() {
+  waitwin "Creating the pattern" || { fail "no marking dialog"; return 1; }
+  wmctrl -a "Creating the pattern"; sleep 1
+  local box m
+  box=$(colour_box "$NEWT_BODY" 4)
+  [ -n "$box" ] || { fail "newt not on the screen"; return 1; }
+  set -- $box
+  m=$(( 12 * $1 / 120 ))  # 12 pixels of the photograph
+  xdotool mousemove $(($3 - m)) $(($4 - m)) mousedown 1 sleep 0.3 \
+          mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) sleep 0.3 \
+          mousemove $(($3 + $1 + m)) $(($4 + $2 + m)) sleep 0.3 mouseup 1
+  sleep 1
+  [ -n "${BP_ROAD_SHOTS:-}" ] && import -window root "$BP_ROAD_SHOTS/newt-marked.png"
+  click_from_corner "Creating the pattern" 162 22
+  gone "Creating the pattern" || { fail "marking dialog stayed"; return 1; }
+  # "Compare complete pattern", the upper of its two buttons.
+  click_from_corner "Mark special areas" 80 100
+  gone "Mark special areas" || fail "striking-areas dialog stayed"
+}
+
+# The database file as "animals patterns-of-each..." e.g. "1 2".
+db_shape() {
+  python3 -c 'import json,sys
+d=json.load(open(sys.argv[1]))
+a=d["individuals"]
+print(len(a), *[len(x.get("patterns", [])) for x in a])' "$1" 2>/dev/null
+}
+
+# Runs Workbench in batch mode on one photograph up to the compare view
+# holding its pattern: start_batch <module> <photo> [first run]
+start_batch() {
+  cp "$LOG" "$WORK/log-before" 2>/dev/null
+  "$BIN/Workbench" -s "$1" -d "$CMN" -f "$2" >> "$WORK/out.txt" 2>&1 &
+  pid=$!
+  [ "${3:-}" = first ] && answer "Create new?"
+}
+
+# Right-clicks the leftmost candidate and associates the picture with its
+# animal, keeping all patterns.
+associate_first_candidate() {
+  local box
+  box=$(colour_box "$CANDIDATE")
+  [ -n "$box" ] || { fail "no candidate marked"; return 1; }
+  set -- $box
+  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) click 3
+  sleep 1; xdotool key Down Return
+  keep_all_patterns && answer "Success"
+}
+
+# "Keep all patterns" in the choose-pattern dialog: the upper of the two
+# buttons at the bottom of its right column.
+keep_all_patterns() {
+  click_from_corner "Choose pattern to delete" 100 67 || return 1
+  gone "Choose pattern to delete" || { fail "choose-pattern dialog stayed"; return 1; }
+}
+
+# road <module> <photo of a new animal> <photo of the same animal> <mark>
+# mark: the command that makes the pattern in the plugin's dialogs, or "".
+road() {
+  local module=$1 a=$2 b=$3 mark=$4 name
+  # 1. The first photograph becomes a new animal; the program ends.
+  start_batch "$module" "$a" first
+  $mark
+  waitjournal "Comparing picture $a" || fail "$module: $a was not compared"
+  click_tool "$SAVE_AS_NEW" && answer "Success!"
+  finish $pid
+  [ "$code" = 0 ] && pass "$module: saved as new, exit 0" || fail "$module: exit code $code"
+  name=$(sed -n "s|.* Stored current image $a as new animal \(.*\)$|\1|p" "$JOURNAL")
+  [ "$name" = "${module}00001" ] && pass "$module: journal names the new animal" \
+    || fail "$module: journal: $(tail -n 6 "$JOURNAL")"
+  grep -n "" "$JOURNAL" | grep -F -e "Exiting automatically after image $a was loaded and saved as $name" \
+    -e "Stored current image $a" | cut -d: -f2- | head -1 | grep -q "Exiting automatically" \
+    && pass "$module: the application's line comes before the store's" || fail "$module: journal order"
+  [ "$(db_shape "$DATA/$module.db")" = "1 1" ] && pass "$module: database holds one animal" \
+    || fail "$module: database: $(cat "$DATA/$module.db")"
+  local ext=$( [ "$module" = TST ] && echo png || echo jpg )
+  [ -s "$DATA/1_0.pat" ] && [ -s "$DATA/1_0_st.$ext" ] && [ -s "$DATA/Found/1_0_st.$ext" ] \
+    && pass "$module: pattern, belly image and Found copy written" || fail "$module: files: $(ls -R "$DATA")"
+
+  # 2. The second photograph finds that animal; associated, all kept.
+  start_batch "$module" "$b"
+  $mark
+  waitjournal "Comparing picture $b" || fail "$module: $b was not compared"
+  sleep 1
+  local marked
+  # For a look at the screen when a check fails: BP_ROAD_SHOTS=<folder>.
+  [ -n "${BP_ROAD_SHOTS:-}" ] && import -window root "$BP_ROAD_SHOTS/$module-candidates.png"
+  marked=$(colour_count "$CANDIDATE")
+  [ "${marked:-0}" -gt 200 ] && pass "$module: one candidate with the green frame" \
+    || fail "$module: green frame of $marked pixels"
+  associate_first_candidate
+  finish $pid
+  [ "$code" = 0 ] && pass "$module: associated, exit 0" || fail "$module: exit code $code"
+  # An association writes its line before the application's.
+  grep -F -e "Associate current image $b with animal $name" -e "Exiting automatically after image $b" "$JOURNAL" \
+    | cut -d' ' -f3- | head -1 | grep -q "^Associate current image" \
+    && pass "$module: journal has the association, then the exit" || fail "$module: journal: $(tail -n 6 "$JOURNAL")"
+  [ "$(db_shape "$DATA/$module.db")" = "1 2" ] && pass "$module: database holds two patterns" \
+    || fail "$module: database: $(cat "$DATA/$module.db")"
+  [ -s "$DATA/1_1.pat" ] && [ -s "$DATA/1_1_st.$ext" ] \
+    && pass "$module: second pattern's files written" || fail "$module: files: $(ls -R "$DATA")"
+}
+
