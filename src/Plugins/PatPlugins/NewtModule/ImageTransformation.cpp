@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <locale>
+#include <mutex>
 #include <stdexcept>
 
 #include <boost/lexical_cast.hpp>
 #include <vigra/error.hxx>
 
 namespace {
+
+std::mutex ShowHookLock;
+ImageTransformation::ShowHook& showHook()
+{
+    static ImageTransformation::ShowHook hook;
+    return hook;
+}
 
 std::string trim(const std::string& s)
 {
@@ -218,9 +226,21 @@ std::string ImageTransformation::show(const Tokens& p)
             const unsigned char v = src(x, y);
             rgb(x, y) = vigra::RGBValue<unsigned char>(v, v, v);
         }
-    ShownImages.push_back(cImage(rgb));
-    ShownImages.back().ShowInWindow();
+    ShowHook hook;
+    {
+        std::lock_guard<std::mutex> lock(ShowHookLock);
+        hook = showHook();
+    }
+    if (hook)
+        hook(cImage(rgb));
     return p[1];
+}
+
+ImageTransformation::ShowHook ImageTransformation::SetShowHook(ShowHook hook)
+{
+    std::lock_guard<std::mutex> lock(ShowHookLock);
+    std::swap(showHook(), hook);
+    return hook;
 }
 
 std::string ImageTransformation::result(const Tokens& p)

@@ -295,3 +295,18 @@ TEST(ScriptCommands, ResultAndSaveNeedTheirSourceOnly)
     EXPECT_EQ(run("result never", Rows{{9}}), (Rows{{0}}));
     EXPECT_THROW(run("save missing, x.png", Rows{{9}}), std::runtime_error);
 }
+
+// "show" hands a grey picture of its source to the hook the toolkit side
+// installed, and shows nothing (and needs no window) without one.
+TEST(ScriptCommands, ShowReachesTheScreenOnlyThroughTheHook)
+{
+    const Rows in = {{0, 60, 120}, {180, 240, 255}};
+    EXPECT_EQ(run("invert in, a\nshow a", in), (Rows{{255, 195, 135}, {75, 15, 0}}));
+
+    std::vector<Rows> shown;
+    const auto previous =
+        ImageTransformation::SetShowHook([&shown](const cImage& image) { shown.push_back(rowsOf(image)); });
+    EXPECT_EQ(run("invert in, a\nshow a\nshow in", in), in);
+    ImageTransformation::SetShowHook(previous);
+    EXPECT_EQ(shown, (std::vector<Rows>{{{255, 195, 135}, {75, 15, 0}}, in}));
+}
