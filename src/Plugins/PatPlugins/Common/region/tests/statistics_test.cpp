@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "Statistics.h"
 
@@ -15,6 +16,12 @@ struct LineCase {
     sPoint start;
     sPoint end;
 };
+
+// A failing case names itself instead of dumping its bytes.
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << c.points.size() << " points)";
+}
 
 class RegressionCases : public ::testing::TestWithParam<LineCase> {};
 
