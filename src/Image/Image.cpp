@@ -55,8 +55,7 @@ namespace {
 // aspect kept.
 class ImageFrame : public wxFrame {
 public:
-    ImageFrame(const cImage& image, const wxString& title)
-        : wxFrame(nullptr, wxID_ANY, title), Image(image)
+    ImageFrame(const cImage& image, const wxString& title) : wxFrame(nullptr, wxID_ANY, title), Image(image)
     {
         Panel = new wxPanel(this);
         Panel->SetBackgroundStyle(wxBG_STYLE_PAINT);

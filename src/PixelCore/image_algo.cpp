@@ -102,8 +102,7 @@ struct Tap {
 
 // For every target position along one axis, the source pixels it is made of
 // and their weights. Source span [a0, a1) in image pixels, n target pixels.
-std::vector<std::vector<Tap>> axisTaps(double a0, double a1, long n, long first, long last,
-                                       int size, bool smooth)
+std::vector<std::vector<Tap>> axisTaps(double a0, double a1, long n, long first, long last, int size, bool smooth)
 {
     std::vector<std::vector<Tap>> taps;
     taps.reserve(size_t(last - first));

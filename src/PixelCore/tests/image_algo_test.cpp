@@ -36,11 +36,8 @@ TEST(ImageAlgo, PointOrderOperatorsAreStrictExceptForEquality)
         bool less, greaterEqual;
     };
     const Case cases[] = {
-        {{0, 5}, {0, 0}, false, false},
-        {{1, 1}, {0, 0}, false, true},
-        {{0, 0}, {0, 0}, false, true},
-        {{0, 0}, {1, 1}, true, false},
-        {{0, 1}, {1, 1}, false, false},
+        {{0, 5}, {0, 0}, false, false}, {{1, 1}, {0, 0}, false, true},  {{0, 0}, {0, 0}, false, true},
+        {{0, 0}, {1, 1}, true, false},  {{0, 1}, {1, 1}, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a < c.b, c.less) << c.a.x << "," << c.a.y;
@@ -69,8 +66,7 @@ TEST(ImageAlgo, GradientDropsTheFirstRowAndColumnExceptTheCorner)
             img.SetPixel(sPoint(float(x), float(y)), sColor((unsigned char)x, (unsigned char)y, 0));
 
     using image_algo::ColorGradient;
-    EXPECT_EQ(ColorGradient(img, sPoint(0, 5), sPoint(3, 5)),
-              (std::vector<sColor>{{1, 5, 0}, {2, 5, 0}}));
+    EXPECT_EQ(ColorGradient(img, sPoint(0, 5), sPoint(3, 5)), (std::vector<sColor>{{1, 5, 0}, {2, 5, 0}}));
     EXPECT_EQ(ColorGradient(img, sPoint(0, 0), sPoint(3, 0)), (std::vector<sColor>{{0, 0, 0}}));
     EXPECT_EQ(ColorGradient(img, sPoint(4, 4), sPoint(4, 4)), (std::vector<sColor>{{4, 4, 0}}));
     EXPECT_EQ(ColorGradient(img, sPoint(8, 2), sPoint(12, 2)),  // leaves the image
@@ -217,8 +213,8 @@ TEST(ScaleArea, EnlargingKeepsSharpBlocksOrInterpolates)
 {
     const cPixelCore img = fromRows({{0, 200}});
     using image_algo::ScaleArea;
-    EXPECT_EQ(redOf(ScaleArea(img, Whole, 4, 2, 0, 0, 4, 2, false)), (std::vector<std::vector<int>>{{0, 0, 200, 200},
-                                                                                                     {0, 0, 200, 200}}));
+    EXPECT_EQ(redOf(ScaleArea(img, Whole, 4, 2, 0, 0, 4, 2, false)),
+              (std::vector<std::vector<int>>{{0, 0, 200, 200}, {0, 0, 200, 200}}));
     // Linear between pixel centres, edges held.
     EXPECT_EQ(redOf(ScaleArea(img, Whole, 4, 1, 0, 0, 4, 1, true)), (std::vector<std::vector<int>>{{0, 50, 150, 200}}));
     // Only the visible columns are rendered, at their place in the target.

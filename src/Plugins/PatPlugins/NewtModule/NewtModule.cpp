@@ -21,11 +21,10 @@ std::string describe()
     std::string description;
     for (const char* c = KM_PPIConfig::Description(); *c; ++c)
         description += *c == '\n' ? std::string("\\n") : std::string(1, *c);
-    return std::string("name = \"") + KM_PPIConfig::Name() + "\"\n" +
-           "version = \"" + KM_PPIConfig::Version() + "\"\n" +
-           "description = \"" + description + "\"\n" +
-           "filename = \"" + KM_PPIConfig::FileName() + "\"\n" +
-           "helpFile = '" + KM_PPIConfig::HelpFile() + "'\n"
+    return std::string("name = \"") + KM_PPIConfig::Name() + "\"\n" + "version = \"" + KM_PPIConfig::Version() +
+           "\"\n" + "description = \"" + description + "\"\n" + "filename = \"" + KM_PPIConfig::FileName() + "\"\n" +
+           "helpFile = '" + KM_PPIConfig::HelpFile() +
+           "'\n"
            "\n"
            "_className = \"KM_PPIConfig\"\n"
            "_piType = \"PatPlugin\"\n";

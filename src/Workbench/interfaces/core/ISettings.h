@@ -16,11 +16,9 @@ public:
     virtual std::string GetOptionString(const std::string& file, const std::string& key) = 0;
     virtual int GetOptionInt(const std::string& file, const std::string& key) = 0;
     // With a default: any failure while reading gives the default.
-    virtual std::string GetOptionString(const std::string& file, const std::string& key,
-                                        const std::string& def) = 0;
+    virtual std::string GetOptionString(const std::string& file, const std::string& key, const std::string& def) = 0;
     virtual int GetOptionInt(const std::string& file, const std::string& key, int def) = 0;
-    virtual void SetOption(const std::string& file, const std::string& key,
-                           const std::string& value) = 0;
+    virtual void SetOption(const std::string& file, const std::string& key, const std::string& value) = 0;
     virtual void SetOption(const std::string& file, const std::string& key, int value) = 0;
     virtual void LoadFile(const std::string& name) = 0;
     virtual void SetModuleSettingsFileName(const std::string& name) = 0;

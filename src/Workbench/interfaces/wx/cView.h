@@ -24,8 +24,7 @@ public:
     // False: the view keeps its state and stays current.
     virtual bool ReleaseCurrent() = 0;
     // False when the view has no place for commands.
-    virtual bool AddCommand(int id, const std::string& label, const std::string& help,
-                            const wxBitmap& bitmap) = 0;
+    virtual bool AddCommand(int id, const std::string& label, const std::string& help, const wxBitmap& bitmap) = 0;
     virtual bool DeleteCommand(int id) = 0;
     virtual void OnMouseWheel(wxMouseEvent& event) { (void)event; }
 };

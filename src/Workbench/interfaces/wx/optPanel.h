@@ -9,8 +9,9 @@
 
 class BP_VISIBLE optPanel : public wxPanel {
 public:
-    explicit optPanel(wxWindow* parent)
-        : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL) {}
+    explicit optPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
+    {
+    }
     // Stores what the page shows. False keeps the dialog open; a failure
     // with a text for the user is thrown.
     virtual bool SaveSettings() = 0;

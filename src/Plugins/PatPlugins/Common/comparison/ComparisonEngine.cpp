@@ -26,9 +26,12 @@ namespace {
 // saturates, and NaN becomes 0.
 int truncSat(double v)
 {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT_MAX;
-    if (v <= -2147483648.0) return INT_MIN;
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
     return static_cast<int>(v);
 }
 
@@ -36,7 +39,8 @@ int truncSat(double v)
 // x < ceilSat(v).
 int ceilSat(double v)
 {
-    if (!(v == v)) return INT_MIN;
+    if (!(v == v))
+        return INT_MIN;
     return truncSat(std::ceil(v));
 }
 
@@ -48,7 +52,10 @@ const size_t kMaxTableEntries = size_t(1) << 21;
 // areaR times a float bound is exact in double below this.
 const int kMaxExactArea = 1 << 29;
 
-inline int absDiff(unsigned char a, unsigned char b) { return a > b ? a - b : b - a; }
+inline int absDiff(unsigned char a, unsigned char b)
+{
+    return a > b ? a - b : b - a;
+}
 
 #ifdef __SSE2__
 // Keeps the first n (0..16) bytes of a block.
@@ -59,9 +66,15 @@ inline __m128i firstBytes(int n)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + 16 - n));
 }
 
-inline __m128i load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i load(const unsigned char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
-inline int horizontalSum(__m128i sad) { return _mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4); }
+inline int horizontalSum(__m128i sad)
+{
+    return _mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4);
+}
 
 // Set bits of a 16-bit mask (without relying on a popcount instruction).
 inline int bitCount(unsigned v)
@@ -84,7 +97,8 @@ inline int absDiffSum(const unsigned char* a, const unsigned char* b, int n)
     }
     __m128i acc = _mm_setzero_si128();
     int i = 0;
-    for (; i + 16 <= n; i += 16) acc = _mm_add_epi64(acc, _mm_sad_epu8(load(a + i), load(b + i)));
+    for (; i + 16 <= n; i += 16)
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(load(a + i), load(b + i)));
     if (i < n) {
         const __m128i keep = firstBytes(n - i);
         acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(load(a + i), keep), _mm_and_si128(load(b + i), keep)));
@@ -92,7 +106,8 @@ inline int absDiffSum(const unsigned char* a, const unsigned char* b, int n)
     return _mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8));
 #else
     int sum = 0;
-    for (int i = 0; i < n; ++i) sum += absDiff(a[i], b[i]);
+    for (int i = 0; i < n; ++i)
+        sum += absDiff(a[i], b[i]);
     return sum;
 #endif
 }
@@ -107,7 +122,8 @@ inline int absDiffSumKept(const unsigned char* a, const unsigned char* ka, const
     int kept = 0;
     for (int i = 0; i < n; i += 16) {
         __m128i both = _mm_and_si128(load(ka + i), load(kb + i));
-        if (n - i < 16) both = _mm_and_si128(both, firstBytes(n - i));
+        if (n - i < 16)
+            both = _mm_and_si128(both, firstBytes(n - i));
         acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(load(a + i), both), _mm_and_si128(load(b + i), both)));
         kept += bitCount(static_cast<unsigned>(_mm_movemask_epi8(both)));
     }
@@ -149,11 +165,12 @@ struct ShortRowSums {
 inline void shortTail(const unsigned char* ra, const unsigned char* rb, const ShortRowSums& j, const __m128i* keep,
                       size_t c, int32_t* out)
 {
-    if (c == j.CS) return;
+    if (c == j.CS)
+        return;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j.CS - 4), _mm_setzero_si128());
     for (; c < j.C; ++c)
-        out[c] = horizontalSum(_mm_sad_epu8(_mm_and_si128(load(ra + j.from[c]), keep[c]),
-                                            _mm_and_si128(load(rb + j.to[c]), keep[c])));
+        out[c] = horizontalSum(
+            _mm_sad_epu8(_mm_and_si128(load(ra + j.from[c]), keep[c]), _mm_and_si128(load(rb + j.to[c]), keep[c])));
 }
 
 const size_t kMaxShortKeys = 32;
@@ -163,11 +180,13 @@ void shortRowSumsSse2(const ShortRowSums& j)
     // The first pattern's blocks are loaded once per row; four sums are
     // stored at once.
     __m128i keep[kMaxShortKeys], rowA[kMaxShortKeys];
-    for (size_t c = 0; c < j.CS; ++c) keep[c] = firstBytes(j.validCols[c]);
+    for (size_t c = 0; c < j.CS; ++c)
+        keep[c] = firstBytes(j.validCols[c]);
     const size_t quads = j.C / 4 * 4;
     for (size_t i = 0; i < j.numRows; ++i) {
         const unsigned char* ra = j.a + static_cast<size_t>(j.rows[i]) * j.aW;
-        for (size_t c = 0; c < quads; ++c) rowA[c] = _mm_and_si128(load(ra + j.from[c]), keep[c]);
+        for (size_t c = 0; c < quads; ++c)
+            rowA[c] = _mm_and_si128(load(ra + j.from[c]), keep[c]);
         for (uint32_t t = j.rowStart[i]; t < j.rowStart[i + 1]; ++t) {
             const unsigned char* rb = j.b + static_cast<size_t>(j.targets[t]) * j.bW;
             int32_t* out = j.out + t * j.CS;
@@ -194,7 +213,8 @@ __attribute__((target("avx2"))) void shortRowSumsAvx2(const ShortRowSums& j)
 {
     __m128i keep[kMaxShortKeys];
     __m256i keep2[kMaxShortKeys / 2], rowA2[kMaxShortKeys / 2];
-    for (size_t c = 0; c < j.CS; ++c) keep[c] = firstBytes(j.validCols[c]);
+    for (size_t c = 0; c < j.CS; ++c)
+        keep[c] = firstBytes(j.validCols[c]);
     const size_t octs = j.C / 8 * 8;
     for (size_t c = 0; c < octs; c += 8)
         for (size_t q = 0; q < 4; ++q)
@@ -203,8 +223,8 @@ __attribute__((target("avx2"))) void shortRowSumsAvx2(const ShortRowSums& j)
         const unsigned char* ra = j.a + static_cast<size_t>(j.rows[i]) * j.aW;
         for (size_t c = 0; c < octs; c += 8)
             for (size_t q = 0; q < 4; ++q) {
-                const __m256i pair =
-                    _mm256_inserti128_si256(_mm256_castsi128_si256(load(ra + j.from[c + q])), load(ra + j.from[c + 4 + q]), 1);
+                const __m256i pair = _mm256_inserti128_si256(_mm256_castsi128_si256(load(ra + j.from[c + q])),
+                                                             load(ra + j.from[c + 4 + q]), 1);
                 rowA2[c / 2 + q] = _mm256_and_si256(pair, keep2[c / 2 + q]);
             }
         for (uint32_t t = j.rowStart[i]; t < j.rowStart[i + 1]; ++t) {
@@ -217,10 +237,12 @@ __attribute__((target("avx2"))) void shortRowSumsAvx2(const ShortRowSums& j)
                                                                  load(rb + j.to[c + 4 + q]), 1);
                     s[q] = _mm256_sad_epu8(rowA2[c / 2 + q], _mm256_and_si256(pair, keep2[c / 2 + q]));
                 }
-                const __m256i s01 = _mm256_add_epi32(_mm256_unpacklo_epi64(s[0], s[1]), _mm256_unpackhi_epi64(s[0], s[1]));
-                const __m256i s23 = _mm256_add_epi32(_mm256_unpacklo_epi64(s[2], s[3]), _mm256_unpackhi_epi64(s[2], s[3]));
-                const __m256 eight = _mm256_shuffle_ps(_mm256_castsi256_ps(s01), _mm256_castsi256_ps(s23),
-                                                       _MM_SHUFFLE(2, 0, 2, 0));
+                const __m256i s01 =
+                    _mm256_add_epi32(_mm256_unpacklo_epi64(s[0], s[1]), _mm256_unpackhi_epi64(s[0], s[1]));
+                const __m256i s23 =
+                    _mm256_add_epi32(_mm256_unpacklo_epi64(s[2], s[3]), _mm256_unpackhi_epi64(s[2], s[3]));
+                const __m256 eight =
+                    _mm256_shuffle_ps(_mm256_castsi256_ps(s01), _mm256_castsi256_ps(s23), _MM_SHUFFLE(2, 0, 2, 0));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_castps_si256(eight));
             }
             shortTail(ra, rb, j, keep, octs, out);
@@ -240,7 +262,8 @@ bool haveAvx2()
 void shortRowSums(const ShortRowSums& j)
 {
 #ifdef BP_HAVE_AVX2_KERNEL
-    if (haveAvx2()) return shortRowSumsAvx2(j);
+    if (haveAvx2())
+        return shortRowSumsAvx2(j);
 #endif
 #ifdef __SSE2__
     shortRowSumsSse2(j);
@@ -261,7 +284,8 @@ struct Centred {
 };
 inline Centred centred(const CompareParameters& p, float lo, double extent, float trans, float scale)
 {
-    if (p.scaleOrigin != CompareParameters::FROM_PARTCENTER) return {0.0f, trans};
+    if (p.scaleOrigin != CompareParameters::FROM_PARTCENTER)
+        return {0.0f, trans};
     return {static_cast<float>(lo + 0.5 * extent), static_cast<float>(static_cast<double>(trans) / scale)};
 }
 
@@ -303,8 +327,10 @@ PartSetup setupPart(const CompareParameters& p, const Geometry& g, bool useMargi
     s.x1 = std::min(ceilSat(s.R.br.x), g.GridWA);
     s.y0 = std::max(truncSat(s.R.tl.y), 0);
     s.y1 = std::min(ceilSat(s.R.br.y), g.GridHA);
-    if (s.x1 < s.x0) s.x1 = s.x0;
-    if (s.y1 < s.y0) s.y1 = s.y0;
+    if (s.x1 < s.x0)
+        s.x1 = s.x0;
+    if (s.y1 < s.y0)
+        s.y1 = s.y0;
     // A float sum of whole numbers below 2^24 is exact, so an int sum gives
     // the same result as long as the part cannot reach that.
     const double cells = static_cast<double>(s.x1 - s.x0) * (s.y1 - s.y0);
@@ -318,7 +344,8 @@ void gridParts(const CompareParameters& p, float width, float height, std::vecto
     if (p.NumPartsY < p.PartStepY || p.NumPartsX < p.PartStepX)
         throw std::runtime_error("Invalid combination of Parameters for Comparison!");
     parts.clear();
-    if (p.NumPartsX <= 0 || p.NumPartsY <= 0) return;
+    if (p.NumPartsX <= 0 || p.NumPartsY <= 0)
+        return;
     const double pw = static_cast<double>(width) / p.PartStepX;
     const double ph = static_cast<double>(height) / p.PartStepY;
     for (int i = 0; i < p.NumPartsX; ++i)
@@ -330,8 +357,8 @@ void gridParts(const CompareParameters& p, float width, float height, std::vecto
         }
 }
 
-float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSetup& s, const Cells& a,
-                     const Cells& b, sPoint trans, sPoint scale, float bound, int* columnMap)
+float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSetup& s, const Cells& a, const Cells& b,
+                     sPoint trans, sPoint scale, float bound, int* columnMap)
 {
     const float sx = scale.x, sy = scale.y;
     const Centred hx = centred(p, s.R.tl.x, s.w, trans.x, sx);
@@ -349,14 +376,16 @@ float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSe
         if (x2 > -1.0 && x2 < limW) {
             columnMap[i] = static_cast<int>(x2);
             ++valid;
-            if (first < 0) first = i;
+            if (first < 0)
+                first = i;
             last = i;
         } else {
             columnMap[i] = -1;
         }
     }
     bool run = valid > 0 && last - first + 1 == valid;
-    for (int i = first; run && i <= last; ++i) run = columnMap[i] == columnMap[first] + (i - first);
+    for (int i = first; run && i <= last; ++i)
+        run = columnMap[i] == columnMap[first] + (i - first);
 
     const bool integer = s.exactSums && !a.keep && !b.keep;
     const double pruneAt = static_cast<double>(s.areaR) * bound;
@@ -367,11 +396,12 @@ float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSe
     // extent has a positive pruneAt: any row stops it.
     const double totalLimitD = std::floor(-pruneAt);
     const int totalLimit = totalLimitD >= 2147483647.0 ? INT_MAX
-                           : totalLimitD < 0.0        ? -1
-                                                      : static_cast<int>(totalLimitD);
+                           : totalLimitD < 0.0         ? -1
+                                                       : static_cast<int>(totalLimitD);
     for (int y = s.y0; y < s.y1; ++y) {
         const double y2d = rowTarget(y, hy.c, hy.t, sy);
-        if (!(y2d > -1.0 && y2d < limH)) continue;
+        if (!(y2d > -1.0 && y2d < limH))
+            continue;
         const int y2 = static_cast<int>(y2d);
         const unsigned char* ra = a.data + static_cast<size_t>(y) * a.W + s.x0;
         const unsigned char* rb = b.data + static_cast<size_t>(y2) * b.W;
@@ -380,26 +410,34 @@ float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSe
                 total += absDiffSum(ra + first, rb + columnMap[first], valid);
             } else {
                 for (int i = 0; i < nx; ++i)
-                    if (columnMap[i] >= 0) total += absDiff(ra[i], rb[columnMap[i]]);
+                    if (columnMap[i] >= 0)
+                        total += absDiff(ra[i], rb[columnMap[i]]);
             }
             count += valid;
-            if (total > totalLimit) return -FLT_MAX;
+            if (total > totalLimit)
+                return -FLT_MAX;
         } else {
             const unsigned char* ka = a.keep ? a.keep + static_cast<size_t>(y) * a.W + s.x0 : nullptr;
             const unsigned char* kb = b.keep ? b.keep + static_cast<size_t>(y2) * b.W : nullptr;
             for (int i = 0; i < nx; ++i) {
                 const int x2 = columnMap[i];
-                if (x2 < 0) continue;
-                if (ka && !ka[i]) continue;
-                if (kb && !kb[x2]) continue;
+                if (x2 < 0)
+                    continue;
+                if (ka && !ka[i])
+                    continue;
+                if (kb && !kb[x2])
+                    continue;
                 sum = sum - static_cast<float>(absDiff(ra[i], rb[x2]));
                 ++count;
             }
-            if (pruneAt > sum) return -FLT_MAX;
+            if (pruneAt > sum)
+                return -FLT_MAX;
         }
     }
-    if (integer) sum = static_cast<float>(-total);
-    if (count == 0 || s.minCount > count) return -FLT_MAX;
+    if (integer)
+        sum = static_cast<float>(-total);
+    if (count == 0 || s.minCount > count)
+        return -FLT_MAX;
     return static_cast<float>(static_cast<double>(sum) / count);
 }
 
@@ -407,9 +445,9 @@ float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSe
 // column key share their row sums too (the grid parts of one column do).
 struct Plan::Group {
     int x0 = 0, nx = 0;
-    std::vector<int> maps;       // target column per (column key, column), -1 outside
-    std::vector<int> from, to;   // per column key: first counted column and its target, for a run
-                                 // (ColStride entries)
+    std::vector<int> maps;      // target column per (column key, column), -1 outside
+    std::vector<int> from, to;  // per column key: first counted column and its target, for a run
+                                // (ColStride entries)
     std::vector<unsigned char> run;
     std::vector<int32_t> validCols;  // counted columns per column key (ColStride entries)
     bool shortRuns = false;          // every column key a run of at most 16 cells
@@ -438,10 +476,12 @@ struct Plan::Group {
 Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const std::vector<sRect>& parts)
     : Params(p), Geo(g), UseMargins(useMargins), Parts(parts), GroupOf(parts.size(), -1)
 {
-    for (const sRect& part : Parts) Setups.push_back(setupPart(p, g, useMargins, part));
+    for (const sRect& part : Parts)
+        Setups.push_back(setupPart(p, g, useMargins, part));
 
     std::vector<float> tx, ty, sx, sy;
-    if (!TransformIterator(p).AxisValues(tx, ty, sx, sy, kMaxTransforms)) return;
+    if (!TransformIterator(p).AxisValues(tx, ty, sx, sy, kMaxTransforms))
+        return;
     RowScaleCount = sy.size();
     ColScaleCount = sx.size();
     for (float s : sy)
@@ -463,9 +503,11 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
     std::vector<int> maps;
     for (size_t i = 0; i < Parts.size(); ++i) {
         const PartSetup& s = Setups[i];
-        if (!s.exactSums) continue;
+        if (!s.exactSums)
+            continue;
         const int rows = s.y1 - s.y0, nx = s.x1 - s.x0;
-        if (K * rows > kMaxMapEntries || C * nx > kMaxMapEntries) continue;
+        if (K * rows > kMaxMapEntries || C * nx > kMaxMapEntries)
+            continue;
         maps.resize(C * nx);
         for (size_t c = 0; c < C; ++c) {
             const Centred hx = centred(p, s.R.tl.x, s.w, ColTrans[c], ColScale[c]);
@@ -492,17 +534,20 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
                 int first = -1, last = -1, valid = 0;
                 for (int k = 0; k < nx; ++k)
                     if (m[k] >= 0) {
-                        if (first < 0) first = k;
+                        if (first < 0)
+                            first = k;
                         last = k;
                         ++valid;
                     }
                 bool run = valid == 0 || last - first + 1 == valid;
-                for (int k = first; valid > 0 && run && k <= last; ++k) run = m[k] == m[first] + (k - first);
+                for (int k = first; valid > 0 && run && k <= last; ++k)
+                    run = m[k] == m[first] + (k - first);
                 group->validCols[c] = valid;
                 group->run[c] = run;
                 group->from[c] = s.x0 + std::max(first, 0);
                 group->to[c] = valid > 0 ? m[first] : 0;
-                if (!run || valid > 16) group->shortRuns = false;
+                if (!run || valid > 16)
+                    group->shortRuns = false;
             }
             std::vector<int32_t> counts(group->validCols.begin(), group->validCols.begin() + C);
             std::sort(counts.begin(), counts.end());
@@ -524,7 +569,8 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
     // row sums of each group once.
     for (const auto& group : Groups) {
         if (!buildRows(*group, limH)) {
-            for (size_t i : group->parts) GroupOf[i] = -1;
+            for (size_t i : group->parts)
+                GroupOf[i] = -1;
             group->parts.clear();
         }
     }
@@ -538,7 +584,8 @@ bool Plan::buildRows(Group& group, int limH)
         gy0 = std::min(gy0, Setups[i].y0);
         gy1 = std::max(gy1, Setups[i].y1);
     }
-    if (gy1 <= gy0 || limH <= 0) gy0 = gy1 = 0;
+    if (gy1 <= gy0 || limH <= 0)
+        gy0 = gy1 = 0;
     const size_t height = static_cast<size_t>(gy1 - gy0);
 
     // Target rows per part (row key outer), and whether every row maps alike
@@ -558,10 +605,13 @@ bool Plan::buildRows(Group& group, int limH)
                 const double y2 = rowTarget(s.y0 + r, hy.c, hy.t, RowScale[k]);
                 const int t = (y2 > -1.0 && y2 < limH) ? static_cast<int>(y2) : -1;
                 targets.push_back(t);
-                if (t >= 0) blockOf[static_cast<size_t>(s.y0 + r - gy0) * limH + t] = 0;
+                if (t >= 0)
+                    blockOf[static_cast<size_t>(s.y0 + r - gy0) * limH + t] = 0;
                 int& c = common[k * height + (s.y0 + r - gy0)];
-                if (c == INT_MIN) c = t;
-                else if (c != t) shared = false;
+                if (c == INT_MIN)
+                    c = t;
+                else if (c != t)
+                    shared = false;
             }
         }
         targetsOfPart.push_back(std::move(targets));
@@ -573,7 +623,8 @@ bool Plan::buildRows(Group& group, int limH)
         bool any = false;
         for (int t = 0; t < limH; ++t) {
             int& b = blockOf[static_cast<size_t>(y - gy0) * limH + t];
-            if (b < 0) continue;
+            if (b < 0)
+                continue;
             if (!any) {
                 group.rows.push_back(y);
                 group.rowStart.push_back(n);
@@ -584,7 +635,8 @@ bool Plan::buildRows(Group& group, int limH)
         }
     }
     group.rowStart.push_back(n);
-    if (static_cast<size_t>(n) * ColStride > kMaxTableEntries) return false;
+    if (static_cast<size_t>(n) * ColStride > kMaxTableEntries)
+        return false;
 
     // A segment from row y0 to y1 (exclusive); targets(k, y) gives the target.
     auto addSegment = [&](int y0, int y1, auto&& targetAt) {
@@ -592,7 +644,8 @@ bool Plan::buildRows(Group& group, int limH)
             group.segRanges.push_back(static_cast<uint32_t>(group.blocks.size()));
             for (int y = y0; y < y1; ++y) {
                 const int t = targetAt(k, y);
-                if (t >= 0) group.blocks.push_back(static_cast<uint32_t>(blockOf[static_cast<size_t>(y - gy0) * limH + t]));
+                if (t >= 0)
+                    group.blocks.push_back(static_cast<uint32_t>(blockOf[static_cast<size_t>(y - gy0) * limH + t]));
             }
         }
         group.segRanges.push_back(static_cast<uint32_t>(group.blocks.size()));
@@ -610,11 +663,12 @@ bool Plan::buildRows(Group& group, int limH)
         std::vector<int> segmentAt(bounds.size(), -1);
         for (size_t b = 0; b + 1 < bounds.size(); ++b) {
             bool used = false;
-            for (size_t i : group.parts) used = used || (Setups[i].y0 <= bounds[b] && bounds[b + 1] <= Setups[i].y1);
-            if (!used) continue;
+            for (size_t i : group.parts)
+                used = used || (Setups[i].y0 <= bounds[b] && bounds[b + 1] <= Setups[i].y1);
+            if (!used)
+                continue;
             segmentAt[b] = static_cast<int>(group.segRanges.size() / perSegment);
-            addSegment(bounds[b], bounds[b + 1],
-                       [&](size_t k, int y) { return common[k * height + (y - gy0)]; });
+            addSegment(bounds[b], bounds[b + 1], [&](size_t k, int y) { return common[k * height + (y - gy0)]; });
         }
         for (size_t i : group.parts) {
             const PartSetup& s = Setups[i];
@@ -624,7 +678,8 @@ bool Plan::buildRows(Group& group, int limH)
             }
             const size_t b = static_cast<size_t>(std::lower_bound(bounds.begin(), bounds.end(), s.y0) - bounds.begin());
             uint32_t count = 0;
-            for (size_t e = b; e + 1 < bounds.size() && bounds[e + 1] <= s.y1; ++e) ++count;
+            for (size_t e = b; e + 1 < bounds.size() && bounds[e + 1] <= s.y1; ++e)
+                ++count;
             group.partSegments.emplace_back(static_cast<uint32_t>(segmentAt[b]), count);
         }
     } else {
@@ -647,7 +702,8 @@ bool Plan::Matches(const CompareParameters& p, const Geometry& g, bool useMargin
         parts.size() != Parts.size())
         return false;
     for (size_t i = 0; i < parts.size(); ++i)
-        if (!(parts[i].tl == Parts[i].tl && parts[i].br == Parts[i].br)) return false;
+        if (!(parts[i].tl == Parts[i].tl && parts[i].br == Parts[i].br))
+            return false;
     return true;
 }
 
@@ -658,13 +714,18 @@ void Plan::ScoreParts(const Cells& a, const Cells& b, Workspace& ws, std::vector
     if (a.keep || b.keep) {
         // Both masks, so that a cell counts where both keep it.
         const size_t all = std::max(static_cast<size_t>(a.W) * a.H, static_cast<size_t>(b.W) * b.H) + 16;
-        if (ws.keepAll.size() < all) ws.keepAll.assign(all, 0xFF);
-        if (!ka.keep) ka.keep = ws.keepAll.data();
-        if (!kb.keep) kb.keep = ws.keepAll.data();
+        if (ws.keepAll.size() < all)
+            ws.keepAll.assign(all, 0xFF);
+        if (!ka.keep)
+            ka.keep = ws.keepAll.data();
+        if (!kb.keep)
+            kb.keep = ws.keepAll.data();
     }
-    for (const auto& group : Groups) scoreGroup(*group, ka, kb, ws, scores);
+    for (const auto& group : Groups)
+        scoreGroup(*group, ka, kb, ws, scores);
     for (size_t i = 0; i < Parts.size(); ++i)
-        if (GroupOf[i] < 0) scores[i] = scoreSequentially(i, a, b, ws);
+        if (GroupOf[i] < 0)
+            scores[i] = scoreSequentially(i, a, b, ws);
 }
 
 float Plan::scoreInOrder(const Group& g, size_t j, const int32_t* sums, const int32_t* counts) const
@@ -676,7 +737,8 @@ float Plan::scoreInOrder(const Group& g, size_t j, const int32_t* sums, const in
     // every row, from the cached row sums.
     const PartSetup& s = Setups[g.parts[j]];
     const size_t K = RowTrans.size(), CS = static_cast<size_t>(ColStride);
-    const size_t numRowTrans = K / std::max<size_t>(1, RowScaleCount), numColTrans = ColTrans.size() / std::max<size_t>(1, ColScaleCount);
+    const size_t numRowTrans = K / std::max<size_t>(1, RowScaleCount),
+                 numColTrans = ColTrans.size() / std::max<size_t>(1, ColScaleCount);
     const uint32_t first = g.partSegments[j].first, segments = g.partSegments[j].second;
     float best = -FLT_MAX;
     for (size_t sy = 0; sy < RowScaleCount; ++sy)
@@ -687,7 +749,9 @@ float Plan::scoreInOrder(const Group& g, size_t j, const int32_t* sums, const in
                     const double pruneAt = static_cast<double>(s.areaR) * best;
                     // -total falls below the bound once total exceeds this.
                     const double limitD = std::floor(-pruneAt);
-                    const int64_t limit = limitD >= 9.0e18 ? INT64_MAX : limitD < 0.0 ? -1 : static_cast<int64_t>(limitD);
+                    const int64_t limit = limitD >= 9.0e18 ? INT64_MAX
+                                          : limitD < 0.0   ? -1
+                                                           : static_cast<int64_t>(limitD);
                     int64_t total = 0, n = 0;
                     bool abandoned = false;
                     for (uint32_t e = first; e < first + segments && !abandoned; ++e) {
@@ -702,9 +766,11 @@ float Plan::scoreInOrder(const Group& g, size_t j, const int32_t* sums, const in
                             }
                         }
                     }
-                    if (abandoned || n == 0 || s.minCount > n) continue;
+                    if (abandoned || n == 0 || s.minCount > n)
+                        continue;
                     const float score = static_cast<float>(static_cast<double>(-total) / static_cast<double>(n));
-                    if (score > best) best = score;
+                    if (score > best)
+                        best = score;
                 }
     return best;
 }
@@ -717,7 +783,8 @@ float Plan::scoreSequentially(size_t part, const Cells& a, const Cells& b, Works
     TransformIterator it(Params);
     while (it.NextTransform(nullptr)) {
         const float score = scoreTransform(Params, Geo, s, a, b, it.CurTrans, it.CurScale, best, ws.columnMap.data());
-        if (score > best) best = score;
+        if (score > best)
+            best = score;
     }
     return best;
 }
@@ -732,25 +799,30 @@ template <size_t V>
 void addBlocks(const int32_t* table, const uint32_t* ids, const uint32_t* end, int32_t* acc)
 {
     __m128i sum[V];
-    for (size_t v = 0; v < V; ++v) sum[v] = _mm_setzero_si128();
+    for (size_t v = 0; v < V; ++v)
+        sum[v] = _mm_setzero_si128();
     for (; ids != end; ++ids) {
         const __m128i* block = reinterpret_cast<const __m128i*>(table + static_cast<size_t>(*ids) * V * 4);
-        for (size_t v = 0; v < V; ++v) sum[v] = _mm_add_epi32(sum[v], _mm_loadu_si128(block + v));
+        for (size_t v = 0; v < V; ++v)
+            sum[v] = _mm_add_epi32(sum[v], _mm_loadu_si128(block + v));
     }
-    for (size_t v = 0; v < V; ++v) _mm_storeu_si128(reinterpret_cast<__m128i*>(acc) + v, sum[v]);
+    for (size_t v = 0; v < V; ++v)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc) + v, sum[v]);
 }
 
 inline void addInto(int32_t* acc, const int32_t* more, size_t n)
 {
     for (size_t c = 0; c < n; c += 4) {
         __m128i* to = reinterpret_cast<__m128i*>(acc + c);
-        _mm_storeu_si128(to, _mm_add_epi32(_mm_loadu_si128(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(more + c))));
+        _mm_storeu_si128(
+            to, _mm_add_epi32(_mm_loadu_si128(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(more + c))));
     }
 }
 #else
 inline void addInto(int32_t* acc, const int32_t* more, size_t n)
 {
-    for (size_t c = 0; c < n; ++c) acc[c] += more[c];
+    for (size_t c = 0; c < n; ++c)
+        acc[c] += more[c];
 }
 #endif
 
@@ -763,7 +835,8 @@ inline void addInto(int32_t* acc, const int32_t* x, const int32_t* y, size_t n)
                          _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + c)),
                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + c))));
 #else
-    for (size_t c = 0; c < n; ++c) acc[c] = x[c] + y[c];
+    for (size_t c = 0; c < n; ++c)
+        acc[c] = x[c] + y[c];
 #endif
 }
 
@@ -771,15 +844,21 @@ void addBlocks(const int32_t* table, size_t n, const uint32_t* ids, const uint32
 {
 #ifdef __SSE2__
     switch (n) {
-    case 4: return addBlocks<1>(table, ids, end, acc);
-    case 8: return addBlocks<2>(table, ids, end, acc);
-    case 12: return addBlocks<3>(table, ids, end, acc);
-    case 16: return addBlocks<4>(table, ids, end, acc);
-    default: break;
+    case 4:
+        return addBlocks<1>(table, ids, end, acc);
+    case 8:
+        return addBlocks<2>(table, ids, end, acc);
+    case 12:
+        return addBlocks<3>(table, ids, end, acc);
+    case 16:
+        return addBlocks<4>(table, ids, end, acc);
+    default:
+        break;
     }
 #endif
     std::fill(acc, acc + n, 0);
-    for (; ids != end; ++ids) addInto(acc, table + static_cast<size_t>(*ids) * n, n);
+    for (; ids != end; ++ids)
+        addInto(acc, table + static_cast<size_t>(*ids) * n, n);
 }
 
 // The least of the sums (not negative) in the lanes where others is 0; the
@@ -796,29 +875,34 @@ inline int32_t leastOf(const int32_t* sums, const int32_t* others, size_t n)
                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(others + c)));
     };
     __m128i m = lanes(0);
-    for (size_t c = 4; c < n; c += 4) m = min(m, lanes(c));
+    for (size_t c = 4; c < n; c += 4)
+        m = min(m, lanes(c));
     m = min(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
     m = min(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtsi128_si32(m);
 #else
     int32_t least = INT32_MAX;
-    for (size_t c = 0; c < n; ++c) least = std::min(least, sums[c] | others[c]);
+    for (size_t c = 0; c < n; ++c)
+        least = std::min(least, sums[c] | others[c]);
     return least;
 #endif
 }
 
 }  // namespace
 
-void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace& ws,
-                      std::vector<float>& scores) const
+void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace& ws, std::vector<float>& scores) const
 {
     const size_t K = RowTrans.size(), C = ColTrans.size(), CS = static_cast<size_t>(ColStride);
     const bool masked = a.keep != nullptr;
     const size_t blocks = g.targets.size();
-    if (ws.sums.size() < blocks * CS) ws.sums.resize(blocks * CS);
-    if (masked && ws.counts.size() < blocks * CS) ws.counts.resize(blocks * CS);
-    if (ws.acc.size() < CS) ws.acc.resize(CS);
-    if (ws.accCount.size() < CS) ws.accCount.resize(CS);
+    if (ws.sums.size() < blocks * CS)
+        ws.sums.resize(blocks * CS);
+    if (masked && ws.counts.size() < blocks * CS)
+        ws.counts.resize(blocks * CS);
+    if (ws.acc.size() < CS)
+        ws.acc.resize(CS);
+    if (ws.accCount.size() < CS)
+        ws.accCount.resize(CS);
     int32_t* const sums = ws.sums.data();
     int32_t* const counts = ws.counts.data();
     int32_t* const acc = ws.acc.data();
@@ -827,8 +911,8 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
     // Every row sum the parts need, once.
 #ifdef __SSE2__
     if (!masked && g.shortRuns && CS <= kMaxShortKeys) {
-        const ShortRowSums job{g.rows.data(), g.rowStart.data(), g.rows.size(), g.targets.data(), a.data, a.W,
-                               b.data, b.W, g.from.data(), g.to.data(), g.validCols.data(), C, CS, sums};
+        const ShortRowSums job{g.rows.data(), g.rowStart.data(), g.rows.size(), g.targets.data(),   a.data, a.W, b.data,
+                               b.W,           g.from.data(),     g.to.data(),   g.validCols.data(), C,      CS,  sums};
         shortRowSums(job);
     } else
 #endif
@@ -857,17 +941,20 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
                         const int* m = g.maps.data() + c * g.nx;
                         for (int k = 0; k < g.nx; ++k) {
                             const int x = g.x0 + k, x2 = m[k];
-                            if (x2 < 0 || (masked && !(ka[x] && kb[x2]))) continue;
+                            if (x2 < 0 || (masked && !(ka[x] && kb[x2])))
+                                continue;
                             sum += absDiff(ra[x], rb[x2]);
                             ++kept;
                         }
                     }
                     out[c] = sum;
-                    if (masked) outCount[c] = kept;
+                    if (masked)
+                        outCount[c] = kept;
                 }
                 for (size_t c = C; c < CS; ++c) {
                     out[c] = 0;
-                    if (masked) outCount[c] = 0;
+                    if (masked)
+                        outCount[c] = 0;
                 }
             }
         }
@@ -875,16 +962,20 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
 
     // The sums of every segment under every row key.
     const size_t segments = g.segRanges.size() / (K + 1);
-    if (ws.segSums.size() < segments * K * CS) ws.segSums.resize(segments * K * CS);
-    if (masked && ws.segCounts.size() < segments * K * CS) ws.segCounts.resize(segments * K * CS);
-    if (ws.segRows.size() < segments * K) ws.segRows.resize(segments * K);
+    if (ws.segSums.size() < segments * K * CS)
+        ws.segSums.resize(segments * K * CS);
+    if (masked && ws.segCounts.size() < segments * K * CS)
+        ws.segCounts.resize(segments * K * CS);
+    if (ws.segRows.size() < segments * K)
+        ws.segRows.resize(segments * K);
     for (size_t seg = 0; seg < segments; ++seg)
         for (size_t k = 0; k < K; ++k) {
             const size_t at = seg * K + k;
             const uint32_t* ids = g.blocks.data() + g.segRanges[seg * (K + 1) + k];
             const uint32_t* end = g.blocks.data() + g.segRanges[seg * (K + 1) + k + 1];
             addBlocks(sums, CS, ids, end, ws.segSums.data() + at * CS);
-            if (masked) addBlocks(counts, CS, ids, end, ws.segCounts.data() + at * CS);
+            if (masked)
+                addBlocks(counts, CS, ids, end, ws.segCounts.data() + at * CS);
             ws.segRows[at] = static_cast<int32_t>(end - ids);
         }
 
@@ -898,7 +989,8 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
         // The best transform so far as the exact fraction total / count.
         int64_t bestTotal = 0, bestCount = 0;
         auto consider = [&](int64_t total, int64_t n) {
-            if (n == 0 || s.minCount > n) return;
+            if (n == 0 || s.minCount > n)
+                return;
             if (bestCount == 0 || total * bestCount < bestTotal * n) {
                 bestTotal = total;
                 bestCount = n;
@@ -911,20 +1003,24 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
             if (count > 1) {
                 const size_t next = (first + 1) * K + k;
                 addInto(acc, sum, ws.segSums.data() + next * CS, CS);
-                if (masked) addInto(accCount, kept, ws.segCounts.data() + next * CS, CS);
+                if (masked)
+                    addInto(accCount, kept, ws.segCounts.data() + next * CS, CS);
                 validRows += ws.segRows[next];
                 for (uint32_t e = 2; e < count; ++e) {
                     const size_t at = (first + e) * K + k;
                     addInto(acc, ws.segSums.data() + at * CS, CS);
-                    if (masked) addInto(accCount, ws.segCounts.data() + at * CS, CS);
+                    if (masked)
+                        addInto(accCount, ws.segCounts.data() + at * CS, CS);
                     validRows += ws.segRows[at];
                 }
                 sum = acc;
                 kept = accCount;
             }
-            if (validRows == 0) continue;
+            if (validRows == 0)
+                continue;
             if (masked) {
-                for (size_t c = 0; c < C; ++c) consider(sum[c], kept[c]);
+                for (size_t c = 0; c < C; ++c)
+                    consider(sum[c], kept[c]);
                 continue;
             }
             // No column key can win when even the least sum over the most
@@ -958,15 +1054,18 @@ float compare(const CompareParameters& p, const Geometry& g, bool useMargins, co
 
     const size_t n = parts.size();
     const size_t k = static_cast<size_t>(std::max(p.dropWorst, 0));
-    if (k >= n) return -FLT_MAX;  // nothing left to average
+    if (k >= n)
+        return -FLT_MAX;  // nothing left to average
 
     const Plan* plan = ready;
     if (!plan) {
         const size_t kKeptPlans = 4;
-        auto known = std::find_if(ws.plans.begin(), ws.plans.end(),
-                                  [&](const std::unique_ptr<const Plan>& q) { return q->Matches(p, g, useMargins, parts); });
+        auto known = std::find_if(ws.plans.begin(), ws.plans.end(), [&](const std::unique_ptr<const Plan>& q) {
+            return q->Matches(p, g, useMargins, parts);
+        });
         if (known == ws.plans.end()) {
-            if (ws.plans.size() == kKeptPlans) ws.plans.pop_back();
+            if (ws.plans.size() == kKeptPlans)
+                ws.plans.pop_back();
             ws.plans.insert(ws.plans.begin(), std::make_unique<const Plan>(p, g, useMargins, parts));
         } else {
             std::rotate(ws.plans.begin(), known, known + 1);
@@ -978,7 +1077,8 @@ float compare(const CompareParameters& p, const Geometry& g, bool useMargins, co
     // Ascending, so that the lowest k drop out; the sum runs in this order.
     std::sort(ws.scores.begin(), ws.scores.end());
     double sum = 0.0;
-    for (size_t i = k; i < n; ++i) sum += ws.scores[i];
+    for (size_t i = k; i < n; ++i)
+        sum += ws.scores[i];
     return static_cast<float>(1.0 + sum / (static_cast<double>(n - k) * 256.0));
 }
 

@@ -53,9 +53,9 @@ struct PartSetup {
     sRect R;              // the part as compared (margins applied)
     double w = 0, h = 0;  // extent of R
     int areaR = 0;
-    double minCount = 0;  // a tenth of the part as given
-    int x0 = 0, x1 = 0;   // columns of R inside the first grid
-    int y0 = 0, y1 = 0;   // rows of R inside the first grid
+    double minCount = 0;       // a tenth of the part as given
+    int x0 = 0, x1 = 0;        // columns of R inside the first grid
+    int y0 = 0, y1 = 0;        // rows of R inside the first grid
     bool exactSums = false;    // no sum can leave the whole numbers exact in float
     bool pruneUnseen = false;  // no transform can count more cells than areaR
 };
@@ -65,8 +65,8 @@ PartSetup setupPart(const CompareParameters& p, const Geometry& g, bool useMargi
 
 // The score of one transform exactly as the comparison defines it, with the
 // abandoning below bound. columnMap: room for x1 - x0 + 1 ints.
-float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSetup& s, const Cells& a,
-                     const Cells& b, sPoint trans, sPoint scale, float bound, int* columnMap);
+float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSetup& s, const Cells& a, const Cells& b,
+                     sPoint trans, sPoint scale, float bound, int* columnMap);
 
 // The grid parts of the first pattern; throws for a part step above the
 // part count.
@@ -85,8 +85,7 @@ public:
     Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const std::vector<sRect>& parts);
     ~Plan();
 
-    bool Matches(const CompareParameters& p, const Geometry& g, bool useMargins,
-                 const std::vector<sRect>& parts) const;
+    bool Matches(const CompareParameters& p, const Geometry& g, bool useMargins, const std::vector<sRect>& parts) const;
     // The score of every part, in part order.
     void ScoreParts(const Cells& a, const Cells& b, Workspace& ws, std::vector<float>& scores) const;
 
@@ -95,8 +94,7 @@ private:
     bool buildRows(Group& g, int limH);
     float scoreInOrder(const Group& g, size_t j, const int32_t* sums, const int32_t* counts) const;
     float scoreSequentially(size_t part, const Cells& a, const Cells& b, Workspace& ws) const;
-    void scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace& ws,
-                    std::vector<float>& scores) const;
+    void scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace& ws, std::vector<float>& scores) const;
 
     CompareParameters Params;
     Geometry Geo;

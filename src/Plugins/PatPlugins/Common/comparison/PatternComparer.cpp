@@ -18,7 +18,8 @@ namespace {
 bool looksForAreas(const cContinousPattern& p)
 {
     const Properties& props = p.GetProperties();
-    if (!props.Has("__LookForAreas")) return false;
+    if (!props.Has("__LookForAreas"))
+        return false;
     const sVariant v = props.Get("__LookForAreas");
     return v.type == 0 && v.iData == 1;
 }
@@ -50,15 +51,16 @@ Cells rowsOf(const cContinousPattern& p, int w, int h, std::vector<unsigned char
     for (; x + 4 <= w; x += 4) {
         const unsigned char* c = cmp + static_cast<size_t>(x) * h;
         for (int y = 0; y < h; ++y) {
-            const uint32_t four = uint32_t(c[y]) | uint32_t(c[y + h]) << 8 | uint32_t(c[y + 2 * h]) << 16 |
-                                  uint32_t(c[y + 3 * h]) << 24;
+            const uint32_t four =
+                uint32_t(c[y]) | uint32_t(c[y + h]) << 8 | uint32_t(c[y + 2 * h]) << 16 | uint32_t(c[y + 3 * h]) << 24;
             std::memcpy(rows.data() + static_cast<size_t>(y) * w + x, &four, 4);
         }
     }
 #endif
     for (; x < w; ++x) {
         const unsigned char* column = cmp + static_cast<size_t>(x) * h;
-        for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y) * w + x] = column[y];
+        for (int y = 0; y < h; ++y)
+            rows[static_cast<size_t>(y) * w + x] = column[y];
     }
     std::fill(rows.begin() + n, rows.end(), 0);
     Cells c;
@@ -99,15 +101,9 @@ float patternEquality(const cContinousPattern& a, const cContinousPattern& b, Co
     return comparer.patternEquality();
 }
 
-PatternComparer::PatternComparer(const cContinousPattern& a, const cContinousPattern& b,
-                                 CompareParameters p)
-    : PatternA(a),
-      PatternB(b),
-      IgnoredA(nullptr),
-      IgnoredB(nullptr),
-      Width(a.GetSize().x * 0.25f),
-      Height(a.GetSize().y * 0.25f),
-      Params(p)
+PatternComparer::PatternComparer(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p)
+    : PatternA(a), PatternB(b), IgnoredA(nullptr), IgnoredB(nullptr), Width(a.GetSize().x * 0.25f),
+      Height(a.GetSize().y * 0.25f), Params(p)
 {
     IgnoredA = a.IgnoredData();
     IgnoredB = b.IgnoredData();
@@ -157,12 +153,10 @@ struct SinglePart {
     comparison::PartSetup s;
     std::vector<int> columnMap;
 
-    SinglePart(const cContinousPattern& pa, const cContinousPattern& pb, const CompareParameters& p,
-               bool useMargins, const sRect& part)
-        : g(geometryOf(pa, pb)),
-          a(rowsOf(pa, g.GridWA, g.GridHA, rowsA, keepA)),
-          b(rowsOf(pb, g.GridWB, g.GridHB, rowsB, keepB)),
-          s(comparison::setupPart(p, g, useMargins, part)),
+    SinglePart(const cContinousPattern& pa, const cContinousPattern& pb, const CompareParameters& p, bool useMargins,
+               const sRect& part)
+        : g(geometryOf(pa, pb)), a(rowsOf(pa, g.GridWA, g.GridHA, rowsA, keepA)),
+          b(rowsOf(pb, g.GridWB, g.GridHB, rowsB, keepB)), s(comparison::setupPart(p, g, useMargins, part)),
           columnMap(static_cast<size_t>(s.x1 - s.x0) + 1)
     {
     }
@@ -181,13 +175,14 @@ float PatternComparer::partEquality(const sRect& part) const
     SinglePart one(PatternA, PatternB, Params, UseMargins, part);
     while (it.NextTransform(nullptr)) {
         const float score = one.score(Params, it.CurTrans, it.CurScale, best);
-        if (score > best) best = score;
+        if (score > best)
+            best = score;
     }
     return best;
 }
 
-float PatternComparer::partEquality_OneTransformation(const sRect& part, const TransformIterator& it,
-                                                      comparePixels, const float& bound) const
+float PatternComparer::partEquality_OneTransformation(const sRect& part, const TransformIterator& it, comparePixels,
+                                                      const float& bound) const
 {
     return SinglePart(PatternA, PatternB, Params, UseMargins, part).score(Params, it.CurTrans, it.CurScale, bound);
 }
@@ -248,7 +243,8 @@ float PreparedQuery::compare(const cContinousPattern& b) const
         own = false;
     } else {
         useMargins = true;
-        if (!D->GridValid) comparison::gridParts(D->Params, D->Width, D->Height, ws.parts);  // throws
+        if (!D->GridValid)
+            comparison::gridParts(D->Params, D->Width, D->Height, ws.parts);  // throws
     }
     Geometry g = D->PlanGeometry;
     g.Width = D->Width;

@@ -37,8 +37,8 @@ public:
     float partEquality(const sRect& part) const;
     // Score of one part under the iterator's current transform, or -FLT_MAX
     // when it falls below bound on the way or compares too few cells.
-    float partEquality_OneTransformation(const sRect& part, const TransformIterator& it,
-                                         comparePixels cmp, const float& bound) const;
+    float partEquality_OneTransformation(const sRect& part, const TransformIterator& it, comparePixels cmp,
+                                         const float& bound) const;
 
 private:
     const cContinousPattern& PatternA;

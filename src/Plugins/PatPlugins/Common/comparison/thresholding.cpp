@@ -35,8 +35,7 @@ cv::Mat otsu(const cv::Mat& channel)
 // One clustering run; returns the share of samples labelled 1.
 double clusterOnce(const cv::Mat& samples, cv::Mat& labels, cv::Mat& centers)
 {
-    cv::kmeans(samples, 2, labels,
-               cv::TermCriteria(cv::TermCriteria::EPS + cv::TermCriteria::COUNT, 50, 1e-5), 19,
+    cv::kmeans(samples, 2, labels, cv::TermCriteria(cv::TermCriteria::EPS + cv::TermCriteria::COUNT, 50, 1e-5), 19,
                cv::KMEANS_RANDOM_CENTERS, centers);
     return cv::mean(labels)[0];
 }
@@ -112,7 +111,8 @@ cv::Mat kMeansOnHSV(const cv::Mat& image)
     cv::Scalar mean, dev;
     cv::meanStdDev(samples.reshape(3, n), mean, dev);
     cv::Mat divisor(1, 3, CV_32F);
-    for (int c = 0; c < 3; ++c) divisor.at<float>(0, c) = dev[c] > 0 ? float(dev[c]) : 1.0f;
+    for (int c = 0; c < 3; ++c)
+        divisor.at<float>(0, c) = dev[c] > 0 ? float(dev[c]) : 1.0f;
     cv::divide(samples, cv::repeat(divisor, n, 1), samples);
 
     // A split that leaves almost nothing in one cluster is retried, at most
@@ -122,7 +122,8 @@ cv::Mat kMeansOnHSV(const cv::Mat& image)
     for (int run = 1; run < 3 && (share <= 0.02 || share >= 0.98); ++run)
         share = clusterOnce(samples, labels, centers);
 
-    if (centers.at<float>(0, 2) > centers.at<float>(1, 2)) labels = 1 - labels;
+    if (centers.at<float>(0, 2) > centers.at<float>(1, 2))
+        labels = 1 - labels;
 
     cv::Mat mask;
     labels.reshape(1, image.rows).convertTo(mask, CV_8U);

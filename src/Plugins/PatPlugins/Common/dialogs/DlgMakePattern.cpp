@@ -36,8 +36,7 @@ bool SamePixels(const cImage& a, const cImage& b)
 
 cDlgMakePattern::cDlgMakePattern(wxWindow* parent, const std::string& pictureFile, const sPoint& patternSize)
     : wxDialog(parent, wxID_ANY, _("Creating the pattern"), wxDefaultPosition, wxSize(900, 680)),
-      PictureFile(pictureFile),
-      PatternSize(patternSize)
+      PictureFile(pictureFile), PatternSize(patternSize)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 }

@@ -146,8 +146,7 @@ void cDlgStrikingAreas::OnLookForAreas(wxCommandEvent&)
     if (!Pattern)
         return;
     if (Pattern->GetStrikingAreas().empty()) {
-        wxMessageBox(_("You have to specify at least one special area!"), _("Error"), wxOK | wxICON_EXCLAMATION,
-                     this);
+        wxMessageBox(_("You have to specify at least one special area!"), _("Error"), wxOK | wxICON_EXCLAMATION, this);
         return;
     }
     log("Should look for marked areas");

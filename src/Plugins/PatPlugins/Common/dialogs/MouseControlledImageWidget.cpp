@@ -10,27 +10,30 @@
 #include "MouseControlledImageAlgorithm.h"
 #include "wxZoomedPainter.h"
 
-void RefreshWindow(wxWindow* window) {
+void RefreshWindow(wxWindow* window)
+{
     if (window)
         window->Refresh(true, nullptr);
 }
 
 MouseControlledImageWidget::MouseControlledImageWidget(wxWindow* parent, MouseControlledImageAlgorithm& algorithm)
-    : wxZoomedPicWidget(parent, wxDefaultPosition, wxDefaultSize), MouseAlgorithm(algorithm),
-      InitialParent(parent) {
+    : wxZoomedPicWidget(parent, wxDefaultPosition, wxDefaultSize), MouseAlgorithm(algorithm), InitialParent(parent)
+{
     createAlgorithm();
 }
 
 MouseControlledImageWidget::~MouseControlledImageWidget() = default;
 
-void MouseControlledImageWidget::createAlgorithm() {
+void MouseControlledImageWidget::createAlgorithm()
+{
     wxWindow* parent = InitialParent;
     ChangedConnection = MouseAlgorithm.changed.connect([parent] { RefreshWindow(parent); });
     RedrawConnection = MouseAlgorithm.redrawRequested.connect([this] { RefreshWindow(this); });
     ImageConnection = MouseAlgorithm.imageChanged.connect([this](const cImage& image) { SetPicture(image, true); });
 }
 
-void MouseControlledImageWidget::reportFailure(const char* handler, const std::exception& e, bool show) {
+void MouseControlledImageWidget::reportFailure(const char* handler, const std::exception& e, bool show)
+{
     const wxString text = wxString::FromUTF8(e.what());
     // Status level: a GUI log target would otherwise show a second box.
     wxLogStatus("%s: %s", handler, text);
@@ -38,7 +41,8 @@ void MouseControlledImageWidget::reportFailure(const char* handler, const std::e
         wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
 }
 
-void MouseControlledImageWidget::OnLDown(wxMouseEvent& event) {
+void MouseControlledImageWidget::OnLDown(wxMouseEvent& event)
+{
     wxZoomedPicWidget::OnLDown(event);
     try {
         MouseAlgorithm.OnLDown(Selection.tl, event.ShiftDown(), event.ControlDown());
@@ -47,7 +51,8 @@ void MouseControlledImageWidget::OnLDown(wxMouseEvent& event) {
     }
 }
 
-void MouseControlledImageWidget::OnMove(wxMouseEvent& event) {
+void MouseControlledImageWidget::OnMove(wxMouseEvent& event)
+{
     wxZoomedPicWidget::OnMove(event);
     try {
         MouseAlgorithm.OnMove(Selection.br, event.LeftIsDown());
@@ -56,7 +61,8 @@ void MouseControlledImageWidget::OnMove(wxMouseEvent& event) {
     }
 }
 
-void MouseControlledImageWidget::OnLUp(wxMouseEvent& event) {
+void MouseControlledImageWidget::OnLUp(wxMouseEvent& event)
+{
     // A release whose press happened elsewhere is none of the algorithm's
     // business.
     const bool pressedHere = LeftDown;
@@ -70,7 +76,8 @@ void MouseControlledImageWidget::OnLUp(wxMouseEvent& event) {
     }
 }
 
-void MouseControlledImageWidget::DoDraw(wxDC& dc) {
+void MouseControlledImageWidget::DoDraw(wxDC& dc)
+{
     wxZoomedPicWidget::DoDraw(dc);
     if (!GetPicture())
         return;  // no drawn area to map the marks into

@@ -2,6 +2,7 @@
 
 #include "Image.h"
 
-void DefaultStomImagePainter::paint(wxDC& dc, const cImage& image, const sRect& rect) const {
+void DefaultStomImagePainter::paint(wxDC& dc, const cImage& image, const sRect& rect) const
+{
     image.Draw(dc, rect, false);
 }

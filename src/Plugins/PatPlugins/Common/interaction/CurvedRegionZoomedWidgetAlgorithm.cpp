@@ -26,31 +26,36 @@ const char* const CurvedRegionZoomedWidgetAlgorithm::MissedCutText =
 
 namespace {
 
-float clamp01(float v) {
+float clamp01(float v)
+{
     return std::min(1.0f, std::max(0.0f, v));
 }
 
 }  // namespace
 
 CurvedRegionZoomedWidgetAlgorithm::CurvedRegionZoomedWidgetAlgorithm(std::shared_ptr<SpeciesAlgorithm> species)
-    : Species(std::move(species)) {
+    : Species(std::move(species))
+{
     if (!Species)
         throw std::invalid_argument("CurvedRegionZoomedWidgetAlgorithm: no species algorithm.");
 }
 
-CurvedRegionZoomedWidgetAlgorithm::~CurvedRegionZoomedWidgetAlgorithm() {
+CurvedRegionZoomedWidgetAlgorithm::~CurvedRegionZoomedWidgetAlgorithm()
+{
     Region.reset();
     Species.reset();
     WorkingImage.reset();
     Photo.reset();
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::setInitialImage(const std::string& file) {
+void CurvedRegionZoomedWidgetAlgorithm::setInitialImage(const std::string& file)
+{
     const cImage image(file);
     setInitialImage(image);
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::setInitialImage(const cImage& image) {
+void CurvedRegionZoomedWidgetAlgorithm::setInitialImage(const cImage& image)
+{
     auto photo = std::make_unique<cImage>(image);
     auto working = std::make_unique<cImage>(image);
     Photo = std::move(photo);
@@ -59,7 +64,8 @@ void CurvedRegionZoomedWidgetAlgorithm::setInitialImage(const cImage& image) {
     setCurrentAction(CutAnimal);
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::Reload() {
+void CurvedRegionZoomedWidgetAlgorithm::Reload()
+{
     actionChanged(CutAnimal);
     if (Photo)
         WorkingImage = std::make_unique<cImage>(*Photo);
@@ -70,11 +76,13 @@ void CurvedRegionZoomedWidgetAlgorithm::Reload() {
     changed();
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::render() {
+void CurvedRegionZoomedWidgetAlgorithm::render()
+{
     Region->RenderPattern(Species->getPatternSize());
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::Undo() {
+void CurvedRegionZoomedWidgetAlgorithm::Undo()
+{
     if (!Region)
         return;
     Region->Undo();
@@ -82,7 +90,8 @@ void CurvedRegionZoomedWidgetAlgorithm::Undo() {
     changed();
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::MakeOrthogonal() {
+void CurvedRegionZoomedWidgetAlgorithm::MakeOrthogonal()
+{
     if (!Region)
         return;
     Region->makeOrthogonalRibs();
@@ -90,7 +99,8 @@ void CurvedRegionZoomedWidgetAlgorithm::MakeOrthogonal() {
     changed();
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::OnLDown(const sPoint& point, bool shift, bool ctrl) {
+void CurvedRegionZoomedWidgetAlgorithm::OnLDown(const sPoint& point, bool shift, bool ctrl)
+{
     PressPoint = point;
     Dragging = true;
     PointPicked = false;
@@ -110,13 +120,15 @@ void CurvedRegionZoomedWidgetAlgorithm::OnLDown(const sPoint& point, bool shift,
     changed();
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::OnMove(const sPoint& point, bool down) {
+void CurvedRegionZoomedWidgetAlgorithm::OnMove(const sPoint& point, bool down)
+{
     CurrentPoint = point;
     if (down)
         changed();
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool ctrl) {
+void CurvedRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool ctrl)
+{
     CurrentPoint = point;
     Dragging = false;
     if (ctrl)
@@ -179,7 +191,8 @@ void CurvedRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool ct
     changed();
 }
 
-int CurvedRegionZoomedWidgetAlgorithm::actionCropImage(const sPoint& press, const sPoint& release) {
+int CurvedRegionZoomedWidgetAlgorithm::actionCropImage(const sPoint& press, const sPoint& release)
+{
     if (!WorkingImage || PointPointDistance(press, release) < MinimumCutLength)
         return -1;
     sRect rect(press, release);
@@ -194,7 +207,8 @@ int CurvedRegionZoomedWidgetAlgorithm::actionCropImage(const sPoint& press, cons
     return 1;
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::cutImage(sRect rect) {
+void CurvedRegionZoomedWidgetAlgorithm::cutImage(sRect rect)
+{
     // Built aside first, so a failing species scaling keeps the old state.
     auto working = std::make_unique<cImage>(*WorkingImage, rect);
     auto region = std::make_unique<CurvedRegionExtractor>(*working, Species);
@@ -204,7 +218,8 @@ void CurvedRegionZoomedWidgetAlgorithm::cutImage(sRect rect) {
     imageChanged(*WorkingImage);
 }
 
-void CurvedRegionZoomedWidgetAlgorithm::Draw(IZoomedPainter& painter) {
+void CurvedRegionZoomedWidgetAlgorithm::Draw(IZoomedPainter& painter)
+{
     if (Region)
         Region->DrawZoomedConture(painter);
     if (!Dragging)
@@ -224,11 +239,13 @@ void CurvedRegionZoomedWidgetAlgorithm::Draw(IZoomedPainter& painter) {
     }
 }
 
-bool CurvedRegionZoomedWidgetAlgorithm::hasOutline() const {
+bool CurvedRegionZoomedWidgetAlgorithm::hasOutline() const
+{
     return Region && std::min(Region->getLTPoints().size(), Region->getRTPoints().size()) >= 2;
 }
 
-const cImage* CurvedRegionZoomedWidgetAlgorithm::getStomImage() {
+const cImage* CurvedRegionZoomedWidgetAlgorithm::getStomImage()
+{
     // An outline of fewer than two ribs encloses nothing: its rendering is
     // plain black and would make a pattern that matches nothing. A region
     // whose outline was never rendered has no belly image yet either.
@@ -237,34 +254,41 @@ const cImage* CurvedRegionZoomedWidgetAlgorithm::getStomImage() {
     return &Region->getStomImage();
 }
 
-const cImage* CurvedRegionZoomedWidgetAlgorithm::getImage() {
+const cImage* CurvedRegionZoomedWidgetAlgorithm::getImage()
+{
     return Region ? &Region->getSourceImage() : nullptr;
 }
 
-std::vector<std::string> CurvedRegionZoomedWidgetAlgorithm::getActions() const {
+std::vector<std::string> CurvedRegionZoomedWidgetAlgorithm::getActions() const
+{
     return {"Cut animal", "Move points", "Cut head", "Cut tail", "Add rib"};
 }
 
-ZoomedWidgetAlgorithm::ExtraFunctionMap CurvedRegionZoomedWidgetAlgorithm::getExtraFunctions() {
+ZoomedWidgetAlgorithm::ExtraFunctionMap CurvedRegionZoomedWidgetAlgorithm::getExtraFunctions()
+{
     ExtraFunctionMap functions;
     functions["Make Orthogonal"] = [this] { MakeOrthogonal(); };
     return functions;
 }
 
-std::string CurvedRegionZoomedWidgetAlgorithm::getExtraText() {
+std::string CurvedRegionZoomedWidgetAlgorithm::getExtraText()
+{
     return "Shift+Click: Move Contour point on other side of spine\n"
            "Ctrl+Click: Add a rib at mouse position.";
 }
 
-std::vector<sPoint> CurvedRegionZoomedWidgetAlgorithm::getLeftConture() const {
+std::vector<sPoint> CurvedRegionZoomedWidgetAlgorithm::getLeftConture() const
+{
     return Region ? Region->getLeftConture() : std::vector<sPoint>();
 }
 
-std::vector<sPoint> CurvedRegionZoomedWidgetAlgorithm::getRightConture() const {
+std::vector<sPoint> CurvedRegionZoomedWidgetAlgorithm::getRightConture() const
+{
     return Region ? Region->getRightConture() : std::vector<sPoint>();
 }
 
-ZoomedWidgetAlgorithm::PatternMeta CurvedRegionZoomedWidgetAlgorithm::getPatternMeta() {
+ZoomedWidgetAlgorithm::PatternMeta CurvedRegionZoomedWidgetAlgorithm::getPatternMeta()
+{
     PatternMeta meta = ZoomedWidgetAlgorithm::getPatternMeta();
     const std::vector<sPoint> left = getLeftConture();
     const std::vector<sPoint> right = getRightConture();

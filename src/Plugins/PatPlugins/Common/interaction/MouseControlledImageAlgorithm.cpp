@@ -1,6 +1,7 @@
 #include "MouseControlledImageAlgorithm.h"
 
-MouseControlledImageAlgorithm::~MouseControlledImageAlgorithm() {
+MouseControlledImageAlgorithm::~MouseControlledImageAlgorithm()
+{
     imageChanged.disconnect_all_slots();
     redrawRequested.disconnect_all_slots();
     changed.disconnect_all_slots();

@@ -11,30 +11,35 @@
 
 namespace {
 
-float clamp01(float v) {
+float clamp01(float v)
+{
     return std::min(1.0f, std::max(0.0f, v));
 }
 
-bool isWholeImage(const sRect& r) {
+bool isWholeImage(const sRect& r)
+{
     return r.tl.x == 0.0f && r.tl.y == 0.0f && r.br.x == 1.0f && r.br.y == 1.0f;
 }
 
 }  // namespace
 
 RectRegionZoomedWidgetAlgorithm::RectRegionZoomedWidgetAlgorithm(std::shared_ptr<SpeciesAlgorithm> species)
-    : Species(std::move(species)) {
+    : Species(std::move(species))
+{
     if (!Species)
         throw std::invalid_argument("RectRegionZoomedWidgetAlgorithm: no species algorithm.");
 }
 
 RectRegionZoomedWidgetAlgorithm::~RectRegionZoomedWidgetAlgorithm() = default;
 
-void RectRegionZoomedWidgetAlgorithm::setInitialImage(const std::string& file) {
+void RectRegionZoomedWidgetAlgorithm::setInitialImage(const std::string& file)
+{
     const cImage image(file);
     setInitialImage(image);
 }
 
-void RectRegionZoomedWidgetAlgorithm::setInitialImage(const cImage& image) {
+void RectRegionZoomedWidgetAlgorithm::setInitialImage(const cImage& image)
+{
     UntouchedImage = std::make_unique<cImage>(image);
     WorkingImage = std::make_unique<cImage>(image);
     imageChanged(*WorkingImage);
@@ -42,11 +47,13 @@ void RectRegionZoomedWidgetAlgorithm::setInitialImage(const cImage& image) {
     changed();
 }
 
-void RectRegionZoomedWidgetAlgorithm::render() {
+void RectRegionZoomedWidgetAlgorithm::render()
+{
     Region->RenderPattern(Species->getPatternSize());
 }
 
-void RectRegionZoomedWidgetAlgorithm::cropImage(sRect r) {
+void RectRegionZoomedWidgetAlgorithm::cropImage(sRect r)
+{
     if (!WorkingImage)
         return;
     auto region = std::make_unique<RectRegionExtractor>(*WorkingImage);
@@ -69,18 +76,21 @@ void RectRegionZoomedWidgetAlgorithm::cropImage(sRect r) {
     render();
 }
 
-void RectRegionZoomedWidgetAlgorithm::writeRectToExtractor(const TurnedRect& rect) {
+void RectRegionZoomedWidgetAlgorithm::writeRectToExtractor(const TurnedRect& rect)
+{
     Region->SetConturePoints(rect.getConturePoints());
     render();
 }
 
-void RectRegionZoomedWidgetAlgorithm::applyDrag(const sPoint& point) {
+void RectRegionZoomedWidgetAlgorithm::applyDrag(const sPoint& point)
+{
     LiveRect = CommittedRect;
     if (!LiveRect.HandleMouse(PressPoint, point))
         LiveRect.SetRect(sRect(PressPoint, point));
 }
 
-void RectRegionZoomedWidgetAlgorithm::OnLDown(const sPoint& point, bool, bool) {
+void RectRegionZoomedWidgetAlgorithm::OnLDown(const sPoint& point, bool, bool)
+{
     ButtonDown = true;
     PressPoint = point;
     if (!Region)
@@ -89,7 +99,8 @@ void RectRegionZoomedWidgetAlgorithm::OnLDown(const sPoint& point, bool, bool) {
     UndoStack.push_back(LiveRect);
 }
 
-void RectRegionZoomedWidgetAlgorithm::OnMove(const sPoint& point, bool down) {
+void RectRegionZoomedWidgetAlgorithm::OnMove(const sPoint& point, bool down)
+{
     PointerPoint = point;
     if (down) {
         DragPoint = point;
@@ -99,7 +110,8 @@ void RectRegionZoomedWidgetAlgorithm::OnMove(const sPoint& point, bool down) {
     redrawRequested();
 }
 
-void RectRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool) {
+void RectRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool)
+{
     ButtonDown = false;
     DragPoint = point;
     switch (getCurrentAction()) {
@@ -133,7 +145,8 @@ void RectRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool) {
     }
 }
 
-void RectRegionZoomedWidgetAlgorithm::Undo() {
+void RectRegionZoomedWidgetAlgorithm::Undo()
+{
     if (UndoStack.empty() || !Region)
         return;
     CommittedRect = UndoStack.back();
@@ -146,7 +159,8 @@ void RectRegionZoomedWidgetAlgorithm::Undo() {
     changed();
 }
 
-void RectRegionZoomedWidgetAlgorithm::Reload() {
+void RectRegionZoomedWidgetAlgorithm::Reload()
+{
     Region.reset();
     actionChanged(CutAnimal);
     if (UntouchedImage)
@@ -157,26 +171,31 @@ void RectRegionZoomedWidgetAlgorithm::Reload() {
     changed();
 }
 
-void RectRegionZoomedWidgetAlgorithm::Draw(IZoomedPainter& painter) {
+void RectRegionZoomedWidgetAlgorithm::Draw(IZoomedPainter& painter)
+{
     if (getCurrentAction() == SetRectangle)
         TurnedRectPainter(painter).Draw(LiveRect, PointerPoint);
     if (ButtonDown && getCurrentAction() == CutAnimal)
         painter.DrawRect(sRect(PressPoint, DragPoint), IZoomedPainter::White);
 }
 
-const cImage* RectRegionZoomedWidgetAlgorithm::getStomImage() {
+const cImage* RectRegionZoomedWidgetAlgorithm::getStomImage()
+{
     return Region ? &Region->getStomImage() : nullptr;
 }
 
-const cImage* RectRegionZoomedWidgetAlgorithm::getImage() {
+const cImage* RectRegionZoomedWidgetAlgorithm::getImage()
+{
     return Region ? &Region->getSourceImage() : nullptr;
 }
 
-std::vector<std::string> RectRegionZoomedWidgetAlgorithm::getActions() const {
+std::vector<std::string> RectRegionZoomedWidgetAlgorithm::getActions() const
+{
     return {"Cut animal", "Set rect"};
 }
 
-ZoomedWidgetAlgorithm::PatternMeta RectRegionZoomedWidgetAlgorithm::getPatternMeta() {
+ZoomedWidgetAlgorithm::PatternMeta RectRegionZoomedWidgetAlgorithm::getPatternMeta()
+{
     PatternMeta meta = ZoomedWidgetAlgorithm::getPatternMeta();
     // Two ribs, top edge then bottom edge, in the form of any outline.
     const std::vector<sPoint> corners = LiveRect.getConturePoints();

@@ -7,13 +7,15 @@
 
 DefaultStomImageAlgorithm::DefaultStomImageAlgorithm(std::shared_ptr<ZoomedWidgetAlgorithm> zoomed,
                                                      PatternFactoryFunction factory)
-    : ZoomedAlgorithm(std::move(zoomed)), PatternFactory(std::move(factory)) {
+    : ZoomedAlgorithm(std::move(zoomed)), PatternFactory(std::move(factory))
+{
     if (!ZoomedAlgorithm)
         throw std::invalid_argument("DefaultStomImageAlgorithm: no algorithm to follow.");
     FollowConnection = ZoomedAlgorithm->changed.connect([this] { Refresh(); });
 }
 
-DefaultStomImageAlgorithm::~DefaultStomImageAlgorithm() {
+DefaultStomImageAlgorithm::~DefaultStomImageAlgorithm()
+{
     FollowConnection.disconnect();
     PatternFactory.clear();
     ZoomedAlgorithm.reset();
@@ -24,23 +26,27 @@ void DefaultStomImageAlgorithm::OnMove(const sPoint&, bool) {}
 void DefaultStomImageAlgorithm::OnLUp(const sPoint&, bool, bool) {}
 void DefaultStomImageAlgorithm::Draw(IZoomedPainter&) {}
 
-void DefaultStomImageAlgorithm::Refresh() {
+void DefaultStomImageAlgorithm::Refresh()
+{
     CurrentStomImage = ZoomedAlgorithm->getStomImage();
     // Without a belly image the widget keeps showing the last one.
     if (CurrentStomImage)
         imageChanged(*CurrentStomImage);
 }
 
-const cImage* DefaultStomImageAlgorithm::getStomImage() const {
+const cImage* DefaultStomImageAlgorithm::getStomImage() const
+{
     return CurrentStomImage;
 }
 
-std::unique_ptr<cContinousPattern> DefaultStomImageAlgorithm::getPattern() const {
+std::unique_ptr<cContinousPattern> DefaultStomImageAlgorithm::getPattern() const
+{
     return makePattern(PatternFactory, CurrentStomImage, *ZoomedAlgorithm);
 }
 
 std::unique_ptr<cContinousPattern> StomImageAlgorithm::makePattern(const PatternFactoryFunction& factory,
-                                                                   const cImage* image, ZoomedWidgetAlgorithm& zoomed) {
+                                                                   const cImage* image, ZoomedWidgetAlgorithm& zoomed)
+{
     if (!image)
         return nullptr;
     std::unique_ptr<cContinousPattern> pattern = factory(*image);

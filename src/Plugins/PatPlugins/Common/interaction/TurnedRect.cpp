@@ -12,63 +12,76 @@ const float HalfTurn = 3.1415925f;
 const float TurnOffset = 3.1415f;
 const float GrabRadius = 10.0f;
 
-float reciprocal(float v) {
+float reciprocal(float v)
+{
     return v != 0.0f ? 1.0f / v : 0.0f;
 }
 
 }  // namespace
 
-void TurnedRect::setImgSize(const sPoint& size) {
+void TurnedRect::setImgSize(const sPoint& size)
+{
     ImageSize = size;
     ToAbsolute = MatScale(size);
     // A picture without pixels has no relative coordinates: (0, 0) then.
     ToRelative = MatScale(sPoint(reciprocal(size.x), reciprocal(size.y)));
 }
 
-sPoint TurnedRect::ScaleToRel(const sPoint& pixels) const {
+sPoint TurnedRect::ScaleToRel(const sPoint& pixels) const
+{
     return MatTransformCoords(pixels, ToRelative);
 }
 
-sPoint TurnedRect::toAbs(const sPoint& rel) const {
+sPoint TurnedRect::toAbs(const sPoint& rel) const
+{
     return MatTransformCoords(rel, ToAbsolute);
 }
 
-sPoint TurnedRect::GetXDir() const {
+sPoint TurnedRect::GetXDir() const
+{
     return sPoint(std::cos(Rotation), std::sin(Rotation)) * (Size.x / 2.0f);
 }
 
-sPoint TurnedRect::GetYDir() const {
+sPoint TurnedRect::GetYDir() const
+{
     return sPoint(-std::sin(Rotation), std::cos(Rotation)) * (Size.y / 2.0f);
 }
 
-sPoint TurnedRect::GetTop() const {
+sPoint TurnedRect::GetTop() const
+{
     return Centre - GetYDir();
 }
 
-sPoint TurnedRect::GetTopLeft() const {
+sPoint TurnedRect::GetTopLeft() const
+{
     return Centre - GetXDir() - GetYDir();
 }
 
-sPoint TurnedRect::GetTopRight() const {
+sPoint TurnedRect::GetTopRight() const
+{
     return Centre + GetXDir() - GetYDir();
 }
 
-sPoint TurnedRect::GetBottomLeft() const {
+sPoint TurnedRect::GetBottomLeft() const
+{
     return Centre - GetXDir() + GetYDir();
 }
 
-sPoint TurnedRect::GetBottomRight() const {
+sPoint TurnedRect::GetBottomRight() const
+{
     return Centre + GetXDir() + GetYDir();
 }
 
-void TurnedRect::SetRect(sRect r) {
+void TurnedRect::SetRect(sRect r)
+{
     const sPoint d = toAbs(r.br - r.tl);
     Size = sPoint(std::fabs(d.x), std::fabs(d.y));
     Rotation = d.y < 0.0f ? HalfTurn : 0.0f;
     Centre = toAbs((r.tl + r.br) / 2.0f);
 }
 
-bool TurnedRect::IsInside(const sPoint& p) const {
+bool TurnedRect::IsInside(const sPoint& p) const
+{
     if (Size.x == 0.0f && Size.y == 0.0f)
         return false;
     const sPoint tl = GetTopLeft(), br = GetBottomRight();
@@ -79,23 +92,27 @@ bool TurnedRect::IsInside(const sPoint& p) const {
     return top * bottom <= 0.0f && left * right <= 0.0f;
 }
 
-std::vector<sPoint> TurnedRect::GetCornerPoints() const {
+std::vector<sPoint> TurnedRect::GetCornerPoints() const
+{
     return {GetTopLeft(), GetTopRight(), GetBottomRight(), GetBottomLeft()};
 }
 
-std::vector<sPoint> TurnedRect::getConturePoints() const {
+std::vector<sPoint> TurnedRect::getConturePoints() const
+{
     std::vector<sPoint> corners = GetCornerPoints();
     for (sPoint& p : corners)
         p = ScaleToRel(p);
     return corners;
 }
 
-std::vector<sPoint> TurnedRect::GetGrabPoints() const {
-    return {GetTopLeft(), GetTopRight(), GetBottomLeft(), GetBottomRight(),
+std::vector<sPoint> TurnedRect::GetGrabPoints() const
+{
+    return {GetTopLeft(),       GetTopRight(),      GetBottomLeft(),    GetBottomRight(),
             Centre - GetXDir(), Centre - GetYDir(), Centre + GetXDir(), Centre + GetYDir()};
 }
 
-sPoint TurnedRect::grabPoint(Grab g) const {
+sPoint TurnedRect::grabPoint(Grab g) const
+{
     switch (g) {
     case TopLeft:
         return GetTopLeft();
@@ -118,7 +135,8 @@ sPoint TurnedRect::grabPoint(Grab g) const {
     }
 }
 
-TurnedRect::Grab TurnedRect::closestGrab(const sPoint& q) const {
+TurnedRect::Grab TurnedRect::closestGrab(const sPoint& q) const
+{
     Grab best = None;
     float bestDistance = 100000000.0f;
     for (int g = TopLeft; g <= Bottom; ++g) {
@@ -133,12 +151,14 @@ TurnedRect::Grab TurnedRect::closestGrab(const sPoint& q) const {
     return best;
 }
 
-sPoint TurnedRect::GetClosestGrabPointTo(const sPoint& p) const {
+sPoint TurnedRect::GetClosestGrabPointTo(const sPoint& p) const
+{
     const Grab g = closestGrab(toAbs(p));
     return g == None ? sPoint(0.0f, 0.0f) : ScaleToRel(grabPoint(g));
 }
 
-bool TurnedRect::HandleMouse(const sPoint& press, const sPoint& current) {
+bool TurnedRect::HandleMouse(const sPoint& press, const sPoint& current)
+{
     const sPoint a = toAbs(press), b = toAbs(current);
     // The grab point is taken by its identity, not by comparing the pixel
     // position after a trip through relative coordinates, which loses
@@ -158,9 +178,8 @@ bool TurnedRect::HandleMouse(const sPoint& press, const sPoint& current) {
         const sPoint half = width ? GetYDir() : GetXDir();
         if (VectorLen(half) > 0.0f) {
             const sLine centreLine = BuildLine(Centre - half, Centre + half);
-            const float extent = PointLineCoords(a, centreLine) == 0.0f
-                                     ? 0.0f
-                                     : 2.0f * std::fabs(PointLineCoords(b, centreLine));
+            const float extent =
+                PointLineCoords(a, centreLine) == 0.0f ? 0.0f : 2.0f * std::fabs(PointLineCoords(b, centreLine));
             (width ? Size.x : Size.y) = extent;
         }
     } else if (a != Centre && b != Centre) {
@@ -174,13 +193,15 @@ bool TurnedRect::HandleMouse(const sPoint& press, const sPoint& current) {
 
 namespace {
 
-bool isEmpty(const TurnedRect& rect) {
+bool isEmpty(const TurnedRect& rect)
+{
     return VectorLen(rect.GetSize()) == 0.0f;
 }
 
 }  // namespace
 
-void TurnedRectPainter::DrawRect(const TurnedRect& rect) {
+void TurnedRectPainter::DrawRect(const TurnedRect& rect)
+{
     if (isEmpty(rect))
         return;
     std::vector<sPoint> outline = rect.getConturePoints();
@@ -200,7 +221,8 @@ void TurnedRectPainter::DrawRect(const TurnedRect& rect) {
     Painter.DrawLine(sRect(rect.ScaleToRel(centre), rect.ScaleToRel(tip)), IZoomedPainter::White);
 }
 
-void TurnedRectPainter::Draw(const TurnedRect& rect, const sPoint& pointer) {
+void TurnedRectPainter::Draw(const TurnedRect& rect, const sPoint& pointer)
+{
     // A rectangle without extent has no marks to take either.
     if (isEmpty(rect))
         return;

@@ -8,7 +8,8 @@
 
 ZoomedWidgetAlgorithmRecorder::ZoomedWidgetAlgorithmRecorder(std::ostream& stream,
                                                              std::shared_ptr<ZoomedWidgetAlgorithm> wrapped)
-    : Wrapped(std::move(wrapped)), Record(stream) {
+    : Wrapped(std::move(wrapped)), Record(stream)
+{
     if (!Wrapped)
         throw std::invalid_argument("ZoomedWidgetAlgorithmRecorder: no algorithm to wrap.");
     // Connecting a signal as a slot tracks it: the chain ends with this object.
@@ -19,15 +20,18 @@ ZoomedWidgetAlgorithmRecorder::ZoomedWidgetAlgorithmRecorder(std::ostream& strea
     Record.precision(20);
 }
 
-ZoomedWidgetAlgorithmRecorder::~ZoomedWidgetAlgorithmRecorder() {
+ZoomedWidgetAlgorithmRecorder::~ZoomedWidgetAlgorithmRecorder()
+{
     Wrapped.reset();
 }
 
-void ZoomedWidgetAlgorithmRecorder::writeLine(const std::string& line) {
+void ZoomedWidgetAlgorithmRecorder::writeLine(const std::string& line)
+{
     Record << line << std::endl;
 }
 
-void ZoomedWidgetAlgorithmRecorder::writeMouse(const char* event, const sPoint& point, bool shift, bool ctrl) {
+void ZoomedWidgetAlgorithmRecorder::writeMouse(const char* event, const sPoint& point, bool shift, bool ctrl)
+{
     // Formatted apart from the record stream so that no global or stream
     // locale changes the decimal point.
     std::ostringstream line;
@@ -38,7 +42,8 @@ void ZoomedWidgetAlgorithmRecorder::writeMouse(const char* event, const sPoint& 
     writeLine(line.str());
 }
 
-void ZoomedWidgetAlgorithmRecorder::checkAction() {
+void ZoomedWidgetAlgorithmRecorder::checkAction()
+{
     const int action = getCurrentAction();
     if (action != LastAction) {
         LastAction = action;
@@ -46,78 +51,94 @@ void ZoomedWidgetAlgorithmRecorder::checkAction() {
     }
 }
 
-void ZoomedWidgetAlgorithmRecorder::OnLDown(const sPoint& point, bool shift, bool ctrl) {
+void ZoomedWidgetAlgorithmRecorder::OnLDown(const sPoint& point, bool shift, bool ctrl)
+{
     checkAction();
     writeMouse("OnLDown", point, shift, ctrl);
     Wrapped->OnLDown(point, shift, ctrl);
 }
 
-void ZoomedWidgetAlgorithmRecorder::OnMove(const sPoint& point, bool down) {
+void ZoomedWidgetAlgorithmRecorder::OnMove(const sPoint& point, bool down)
+{
     checkAction();
     Wrapped->OnMove(point, down);
 }
 
-void ZoomedWidgetAlgorithmRecorder::OnLUp(const sPoint& point, bool shift, bool ctrl) {
+void ZoomedWidgetAlgorithmRecorder::OnLUp(const sPoint& point, bool shift, bool ctrl)
+{
     checkAction();
     writeMouse("OnLUp", point, shift, ctrl);
     Wrapped->OnLUp(point, shift, ctrl);
 }
 
-void ZoomedWidgetAlgorithmRecorder::Draw(IZoomedPainter& painter) {
+void ZoomedWidgetAlgorithmRecorder::Draw(IZoomedPainter& painter)
+{
     Wrapped->Draw(painter);
 }
 
-void ZoomedWidgetAlgorithmRecorder::setInitialImage(const std::string& file) {
+void ZoomedWidgetAlgorithmRecorder::setInitialImage(const std::string& file)
+{
     const std::string::size_type slash = file.rfind('/');
     writeLine("Image " + (slash == std::string::npos ? file : file.substr(slash + 1)));
     Wrapped->setInitialImage(file);
 }
 
-void ZoomedWidgetAlgorithmRecorder::setInitialImage(const cImage& image) {
+void ZoomedWidgetAlgorithmRecorder::setInitialImage(const cImage& image)
+{
     Wrapped->setInitialImage(image);
 }
 
-void ZoomedWidgetAlgorithmRecorder::Reload() {
+void ZoomedWidgetAlgorithmRecorder::Reload()
+{
     checkAction();
     writeLine("Reload");
     Wrapped->Reload();
 }
 
-void ZoomedWidgetAlgorithmRecorder::Undo() {
+void ZoomedWidgetAlgorithmRecorder::Undo()
+{
     checkAction();
     writeLine("Undo");
     Wrapped->Undo();
 }
 
-const cImage* ZoomedWidgetAlgorithmRecorder::getStomImage() {
+const cImage* ZoomedWidgetAlgorithmRecorder::getStomImage()
+{
     return Wrapped->getStomImage();
 }
 
-const cImage* ZoomedWidgetAlgorithmRecorder::getImage() {
+const cImage* ZoomedWidgetAlgorithmRecorder::getImage()
+{
     return Wrapped->getImage();
 }
 
-int ZoomedWidgetAlgorithmRecorder::getCurrentAction() const {
+int ZoomedWidgetAlgorithmRecorder::getCurrentAction() const
+{
     return Wrapped->getCurrentAction();
 }
 
-void ZoomedWidgetAlgorithmRecorder::setCurrentAction(int action) {
+void ZoomedWidgetAlgorithmRecorder::setCurrentAction(int action)
+{
     Wrapped->setCurrentAction(action);
 }
 
-std::vector<std::string> ZoomedWidgetAlgorithmRecorder::getActions() const {
+std::vector<std::string> ZoomedWidgetAlgorithmRecorder::getActions() const
+{
     return Wrapped->getActions();
 }
 
-ZoomedWidgetAlgorithm::ExtraFunctionMap ZoomedWidgetAlgorithmRecorder::getExtraFunctions() {
+ZoomedWidgetAlgorithm::ExtraFunctionMap ZoomedWidgetAlgorithmRecorder::getExtraFunctions()
+{
     return Wrapped->getExtraFunctions();
 }
 
-std::string ZoomedWidgetAlgorithmRecorder::getExtraText() {
+std::string ZoomedWidgetAlgorithmRecorder::getExtraText()
+{
     return Wrapped->getExtraText();
 }
 
-std::string ActionRecordPath(const std::string& cmnDataDir, const std::string& configName) {
+std::string ActionRecordPath(const std::string& cmnDataDir, const std::string& configName)
+{
     namespace fs = std::filesystem;
     // Without a data folder "../" would land beside the working folder.
     if (cmnDataDir.empty())

@@ -4,7 +4,8 @@
 
 namespace nlohmann {
 
-std::string toJsonString(const json& value) {
+std::string toJsonString(const json& value)
+{
     return bp::emitJson(value);
 }
 

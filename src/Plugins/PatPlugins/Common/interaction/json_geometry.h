@@ -14,7 +14,8 @@ namespace nlohmann {
 template <>
 struct adl_serializer<sPoint> {
     template <typename Json>
-    static void to_json(Json& j, const sPoint& p) {
+    static void to_json(Json& j, const sPoint& p)
+    {
         j = Json::object();
         j["x"] = static_cast<double>(p.x);
         j["y"] = static_cast<double>(p.y);
@@ -24,7 +25,8 @@ struct adl_serializer<sPoint> {
 template <>
 struct adl_serializer<sRect> {
     template <typename Json>
-    static void to_json(Json& j, const sRect& r) {
+    static void to_json(Json& j, const sRect& r)
+    {
         j = Json::object();
         j["tl"] = r.tl;
         j["br"] = r.br;
@@ -35,7 +37,8 @@ struct adl_serializer<sRect> {
 std::string toJsonString(const json& value);
 
 template <typename T>
-std::string toJsonString(const T& value) {
+std::string toJsonString(const T& value)
+{
     return toJsonString(json(value));
 }
 

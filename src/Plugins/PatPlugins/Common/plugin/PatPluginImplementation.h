@@ -42,8 +42,7 @@
 
 // The chain a configuration's Algorithm() builds: the editing algorithm the
 // user drives on the photograph and the belly-image algorithm following it.
-typedef std::pair<std::shared_ptr<ZoomedWidgetAlgorithm>, std::shared_ptr<StomImageAlgorithm>>
-    AlgorithmChain;
+typedef std::pair<std::shared_ptr<ZoomedWidgetAlgorithm>, std::shared_ptr<StomImageAlgorithm>> AlgorithmChain;
 
 typedef boost::function<std::unique_ptr<cContinousPattern>(const cImage&)> PatternFactory;
 
@@ -74,7 +73,7 @@ public:
 namespace patplugin {
 // Ids the template gives to the host's compare view.
 const int OtherAreasCommandId = 6499;
-}
+}  // namespace patplugin
 
 template <class Config>
 class PatPluginImplementation : public cPatPlugin {
@@ -177,10 +176,7 @@ public:
     std::string GetAnimalPrefix() const override { return AnimalPrefix; }
     std::string getImageExtension() const override { return Config::ImageExtension(); }
 
-    std::shared_ptr<StomImagePainter> getStomImagePainter() const override
-    {
-        return std::make_shared<PainterType>();
-    }
+    std::shared_ptr<StomImagePainter> getStomImagePainter() const override { return std::make_shared<PainterType>(); }
 
     void Startup() override;
 
@@ -277,8 +273,7 @@ bool PatPluginImplementation<Config>::CreatePatternFromImage(const std::string& 
     std::unique_ptr<cDlgMakePattern> dialog(new cDlgMakePattern(nullptr, imageFile, GetPatSize()));
     AlgorithmChain chain = Config::Algorithm();
     // A record that cannot be opened is no failure: nothing is recorded then.
-    std::ofstream record(ActionRecordPath(App->GetCmnDataDir(), Config::Name()),
-                         std::ios::out | std::ios::trunc);
+    std::ofstream record(ActionRecordPath(App->GetCmnDataDir(), Config::Name()), std::ios::out | std::ios::trunc);
     auto recorder = std::make_shared<ZoomedWidgetAlgorithmRecorder>(record, chain.first);
     auto painter = std::make_shared<PainterType>();
     std::unique_ptr<ExtractorWidget> extractor(new ExtractorWidget(dialog.get(), *recorder));

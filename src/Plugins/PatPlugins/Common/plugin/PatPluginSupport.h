@@ -15,8 +15,6 @@
 class wxWindow;
 class wxWindowDestroyEvent;
 
-
-
 // An event handler that lives on a host view's handler chain. It takes itself
 // off the chain when it is detached or when the view is destroyed first, so
 // neither a dangling handler nor a click to a deleted object can happen.

@@ -8,13 +8,17 @@
 
 namespace {
 
-bool finite(const sPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(const sPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 // Unit vector, or false for a direction of zero length.
 bool unit(const sPoint& v, sPoint& out)
 {
     const float len = VectorLen(v);
-    if (!(len > 0.0f) || !std::isfinite(len)) return false;
+    if (!(len > 0.0f) || !std::isfinite(len))
+        return false;
     out = v / len;
     return true;
 }
@@ -24,7 +28,8 @@ bool unit(const sPoint& v, sPoint& out)
 CurvedRegionExtractor::CurvedRegionExtractor(const cImage& image, std::shared_ptr<SpeciesAlgorithm> species)
     : cExtractor(image), Species(std::move(species))
 {
-    if (!Species) throw std::invalid_argument("CurvedRegionExtractor: no species algorithm");
+    if (!Species)
+        throw std::invalid_argument("CurvedRegionExtractor: no species algorithm");
     setImage(Species->scaleImage(image));
 }
 
@@ -35,7 +40,8 @@ cExtractor::Conture CurvedRegionExtractor::NormalizeConture(const PointList& lef
     Conture lr(left, right);
     const std::size_t n = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < n; ++i)
-        if (lr.second[i].x < lr.first[i].x) std::swap(lr.first[i], lr.second[i]);
+        if (lr.second[i].x < lr.first[i].x)
+            std::swap(lr.first[i], lr.second[i]);
     return lr;
 }
 
@@ -45,16 +51,23 @@ void CurvedRegionExtractor::estimateContour()
     setConture(lr.first, lr.second);
 }
 
-bool CurvedRegionExtractor::CutHead(const sLine& line) { return cut(line, true); }
+bool CurvedRegionExtractor::CutHead(const sLine& line)
+{
+    return cut(line, true);
+}
 
-bool CurvedRegionExtractor::CutTail(const sLine& line) { return cut(line, false); }
+bool CurvedRegionExtractor::CutTail(const sLine& line)
+{
+    return cut(line, false);
+}
 
 bool CurvedRegionExtractor::cut(const sLine& line, bool head)
 {
     PointList L = LTPoints;
     PointList R = RTPoints;
     const std::size_t n = std::min(L.size(), R.size());
-    if (n < 2) return false;
+    if (n < 2)
+        return false;
 
     // The cut stands for its whole line.
     const sRay ray = BuildRay(line.Start, line.End - line.Start);
@@ -62,11 +75,13 @@ bool CurvedRegionExtractor::cut(const sLine& line, bool head)
     std::size_t gap = 0;
     for (std::size_t i = 1; i < n; ++i) {
         if (RayHitsLine(ray, BuildLine(L[i - 1], L[i]), hL)) {
-            if (RayHitsLine(ray, BuildLine(R[i - 1], R[i]), hR)) gap = i;
+            if (RayHitsLine(ray, BuildLine(R[i - 1], R[i]), hR))
+                gap = i;
             break;
         }
     }
-    if (gap == 0) return false;
+    if (gap == 0)
+        return false;
 
     if (head) {
         L.erase(L.begin(), L.begin() + gap);
@@ -114,11 +129,13 @@ void CurvedRegionExtractor::addRib(const sPoint& p)
             found = true;
         }
     }
-    if (!found) return;
+    if (!found)
+        return;
 
     const sRay ray = BuildRay(foot, normal);
     sPoint hL, hR;
-    if (!RayHitsLineStrip(ray, L, hL) || !RayHitsLineStrip(ray, R, hR)) return;
+    if (!RayHitsLineStrip(ray, L, hL) || !RayHitsLineStrip(ray, R, hR))
+        return;
 
     PointList newL = LTPoints;
     PointList newR = RTPoints;
@@ -135,7 +152,8 @@ void CurvedRegionExtractor::makeOrthogonalRibs()
     const PointList R = toAspect(RTPoints);
     const PointList S = toAspect(SpinePoints);
     const std::size_t n = std::min({L.size(), R.size(), S.size()});
-    if (n == 0) return;
+    if (n == 0)
+        return;
 
     const sPoint back = getScaleVector(false);
     PointList newL{LTPoints[0]};

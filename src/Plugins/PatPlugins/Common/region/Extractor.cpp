@@ -11,7 +11,10 @@
 
 namespace {
 
-void transform(sPoint& p, const sMatrix& M) { p = MatTransformCoords(p, M); }
+void transform(sPoint& p, const sMatrix& M)
+{
+    p = MatTransformCoords(p, M);
+}
 
 void appendTriangle(std::vector<sTriangle>& out, const sPoint& a, const sPoint& b, const sPoint& c)
 {
@@ -48,9 +51,11 @@ cExtractor::Conture cExtractor::NormalizeConture(const PointList& left, const Po
 void cExtractor::scaleAll(bool toAspect)
 {
     if (toAspect) {
-        if (++ScaleDepth == 1) scaleAll(getScaleVector(true));
+        if (++ScaleDepth == 1)
+            scaleAll(getScaleVector(true));
     } else {
-        if (--ScaleDepth == 0) scaleAll(getScaleVector(false));
+        if (--ScaleDepth == 0)
+            scaleAll(getScaleVector(false));
     }
 }
 
@@ -59,12 +64,17 @@ sPoint cExtractor::getScaleVector(bool toAspect) const
     const sPoint size = SourceImage.GetSize();
     const float m = static_cast<float>(static_cast<int>(std::max(size.x, size.y)));
     // An image without pixels has no aspect: leave the points alone.
-    if (m <= 0.0f) return sPoint(1.0f, 1.0f);
-    if (toAspect) return sPoint(size.x / m, size.y / m);
+    if (m <= 0.0f)
+        return sPoint(1.0f, 1.0f);
+    if (toAspect)
+        return sPoint(size.x / m, size.y / m);
     return sPoint(m / size.x, m / size.y);
 }
 
-void cExtractor::setImage(const cImage& image) { SourceImage = image; }
+void cExtractor::setImage(const cImage& image)
+{
+    SourceImage = image;
+}
 
 bool cExtractor::SetImageRect(const sPoint& tl, const sPoint& br)
 {
@@ -85,7 +95,8 @@ void cExtractor::setConture(const PointList& left, const PointList& right)
     const std::size_t n = std::min(LTPoints.size(), RTPoints.size());
     SpinePoints.clear();
     SpinePoints.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) SpinePoints.push_back((LTPoints[i] + RTPoints[i]) * 0.5f);
+    for (std::size_t i = 0; i < n; ++i)
+        SpinePoints.push_back((LTPoints[i] + RTPoints[i]) * 0.5f);
 
     calcTextureCoords();
 }
@@ -97,7 +108,8 @@ void cExtractor::SaveConture()
 
 bool cExtractor::Undo()
 {
-    if (UndoHistory.empty()) return false;
+    if (UndoHistory.empty())
+        return false;
     sUndoStruct& last = UndoHistory.back();
     LTPoints = std::move(last.LTPoints);
     RTPoints = std::move(last.RTPoints);
@@ -130,7 +142,8 @@ void cExtractor::StraightenSpine()
     PointList& S = StraightSpine;
 
     const std::size_t n = std::min({S.size(), StraightLT.size(), StraightRT.size()});
-    if (n < 2) return;
+    if (n < 2)
+        return;
 
     sPoint prev(0.0f, 1.0f);
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -138,7 +151,8 @@ void cExtractor::StraightenSpine()
         const float len = VectorLen(d);
         // Two equal spine points have no direction: no bend, and the
         // previous direction carries on.
-        if (!(len > 0.0f) || !std::isfinite(len)) continue;
+        if (!(len > 0.0f) || !std::isfinite(len))
+            continue;
 
         // Rounding can push the cosine just outside [-1, 1].
         const float cosine = std::clamp(dot(prev, d) / (VectorLen(prev) * len), -1.0f, 1.0f);
@@ -175,8 +189,8 @@ void cExtractor::BuildTriangles()
     }
 }
 
-std::optional<cExtractor::sConturePosition> cExtractor::getNextConturePointToWithIterator(
-    const sPoint& p, bool nearSide) const
+std::optional<cExtractor::sConturePosition> cExtractor::getNextConturePointToWithIterator(const sPoint& p,
+                                                                                          bool nearSide) const
 {
     const float sign = nearSide ? 1.0f : -1.0f;
     float best = 999.0f;
@@ -187,8 +201,7 @@ std::optional<cExtractor::sConturePosition> cExtractor::getNextConturePointToWit
         const float d = std::fabs(PointLineDistance(p, BuildLine(LTPoints[i], RTPoints[i])));
         if (d < best) {
             best = d;
-            const bool left = sign * PointPointDistance(p, LTPoints[i]) <=
-                              sign * PointPointDistance(p, RTPoints[i]);
+            const bool left = sign * PointPointDistance(p, LTPoints[i]) <= sign * PointPointDistance(p, RTPoints[i]);
             result = sConturePosition{left, i};
         }
     }
@@ -198,7 +211,8 @@ std::optional<cExtractor::sConturePosition> cExtractor::getNextConturePointToWit
 sPoint cExtractor::GetNextConturePointTo(const sPoint& p, bool nearSide) const
 {
     const std::optional<sConturePosition> pos = getNextConturePointToWithIterator(p, nearSide);
-    if (!pos) return p;
+    if (!pos)
+        return p;
     return pos->Left ? LTPoints[pos->Index] : RTPoints[pos->Index];
 }
 
@@ -207,7 +221,8 @@ bool cExtractor::MoveConturePoint(const sPoint& from, const sPoint& to)
     PointList L = LTPoints;
     PointList R = RTPoints;
     const std::optional<sConturePosition> pos = getNextConturePointToWithIterator(from, true);
-    if (!pos) throw std::runtime_error("Unexpected Code!");
+    if (!pos)
+        throw std::runtime_error("Unexpected Code!");
     const sPoint q = pos->Left ? LTPoints[pos->Index] : RTPoints[pos->Index];
 
     // By value: an equal point earlier in the left list is the one that moves.
@@ -216,7 +231,8 @@ bool cExtractor::MoveConturePoint(const sPoint& from, const sPoint& to)
         *it = to;
     } else {
         it = std::find(R.begin(), R.end(), q);
-        if (it == R.end()) throw std::runtime_error("Unexpected Code!");
+        if (it == R.end())
+            throw std::runtime_error("Unexpected Code!");
         *it = to;
     }
     setConture(L, R);

@@ -86,8 +86,7 @@ public:
     // The nearer (nearSide) or farther end of the rib whose line passes
     // nearest to p. Without a usable rib: p itself.
     sPoint GetNextConturePointTo(const sPoint& p, bool nearSide) const;
-    std::optional<sConturePosition> getNextConturePointToWithIterator(const sPoint& p,
-                                                                      bool nearSide) const;
+    std::optional<sConturePosition> getNextConturePointToWithIterator(const sPoint& p, bool nearSide) const;
     // Throws std::runtime_error "Unexpected Code!" when no point is found.
     bool MoveConturePoint(const sPoint& from, const sPoint& to);
 

@@ -6,7 +6,8 @@ RectRegionExtractor::RectRegionExtractor(const cImage& image) : cExtractor(image
 
 RectRegionExtractor::~RectRegionExtractor() = default;
 
-void RectRegionExtractor::SetConturePoints(const std::vector<sPoint>& corners) {
+void RectRegionExtractor::SetConturePoints(const std::vector<sPoint>& corners)
+{
     if (corners.size() != 4)
         throw std::invalid_argument("RectRegionExtractor::SetConturePoints: four corners expected");
     const sPoint& topLeft = corners[0];

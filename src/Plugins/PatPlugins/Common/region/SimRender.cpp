@@ -13,13 +13,17 @@ namespace {
 
 const char* const kNoSurface = "Simrender: No surface given!";
 
-bool finite(const sPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(const sPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 unsigned char lowByte(float v)
 {
     const float f = v * 255.0f;
     // Out-of-range conversions are undefined; such components keep byte 0.
-    if (!std::isfinite(f) || std::fabs(f) >= 2147483648.0f) return 0;
+    if (!std::isfinite(f) || std::fabs(f) >= 2147483648.0f)
+        return 0;
     return static_cast<unsigned char>(static_cast<unsigned>(static_cast<int>(f)) & 0xFFu);
 }
 
@@ -31,9 +35,15 @@ float edge(const sPoint& a, const sPoint& b, const sPoint& p)
 
 }  // namespace
 
-sColor toColor(const sVector3& v) { return sColor(lowByte(v.x), lowByte(v.y), lowByte(v.z)); }
+sColor toColor(const sVector3& v)
+{
+    return sColor(lowByte(v.x), lowByte(v.y), lowByte(v.z));
+}
 
-std::ostream& operator<<(std::ostream& os, const sPoint& p) { return os << p.x << ' ' << p.y; }
+std::ostream& operator<<(std::ostream& os, const sPoint& p)
+{
+    return os << p.x << ' ' << p.y;
+}
 
 Rasterizer::Rasterizer(cPixelCore* surface) : Surface(surface)
 {
@@ -42,7 +52,8 @@ Rasterizer::Rasterizer(cPixelCore* surface) : Surface(surface)
 
 void Rasterizer::checkSurface(const char* message) const
 {
-    if (!Surface) throw std::runtime_error(message);
+    if (!Surface)
+        throw std::runtime_error(message);
 }
 
 void Rasterizer::AddColor(const sColor& c)
@@ -98,21 +109,22 @@ sRect Rasterizer::GetCurrentBoundingBox() const
 
 bool Rasterizer::PrepareBaryCoords()
 {
-    if (Vertices.size() != 3) return false;
+    if (Vertices.size() != 3)
+        return false;
     const sPoint& v0 = Vertices[0];
     const sPoint& v1 = Vertices[1];
     const sPoint& v2 = Vertices[2];
     BaryNorm[0] = edge(v1, v2, v0);
     BaryNorm[1] = edge(v2, v0, v1);
     BaryNorm[2] = edge(v0, v1, v2);
-    return std::fabs(BaryNorm[0]) > Epsilon && std::fabs(BaryNorm[1]) > Epsilon &&
-           std::fabs(BaryNorm[2]) > Epsilon;
+    return std::fabs(BaryNorm[0]) > Epsilon && std::fabs(BaryNorm[1]) > Epsilon && std::fabs(BaryNorm[2]) > Epsilon;
 }
 
 void Rasterizer::CalcBaryCoords(std::vector<float>& b, const sPoint& p) const
 {
     b.clear();
-    if (Vertices.size() != 3) return;
+    if (Vertices.size() != 3)
+        return;
     b.push_back(edge(Vertices[1], Vertices[2], p) / BaryNorm[0]);
     b.push_back(edge(Vertices[2], Vertices[0], p) / BaryNorm[1]);
     b.push_back(edge(Vertices[0], Vertices[1], p) / BaryNorm[2]);
@@ -123,7 +135,8 @@ bool Rasterizer::PointInTriangle(const std::vector<float>& b) const
     const float lo = -15.0f * Epsilon;
     const float hi = 1.0f + 15.0f * Epsilon;
     for (float v : b)
-        if (!(v >= lo && v <= hi)) return false;
+        if (!(v >= lo && v <= hi))
+            return false;
     return b.size() == 3;
 }
 
@@ -143,7 +156,8 @@ sVector3 Rasterizer::GetColor(const std::vector<float>& b) const
     // An image without pixels has nothing to sample.
     if (Texture && (States & TEXTURE) && Texture->GetSize().x >= 1 && Texture->GetSize().y >= 1) {
         sPoint tc;
-        for (size_t k = 0; k < std::min(b.size(), TexCoords.size()); ++k) tc = tc + b[k] * TexCoords[k];
+        for (size_t k = 0; k < std::min(b.size(), TexCoords.size()); ++k)
+            tc = tc + b[k] * TexCoords[k];
         const sColor s = Texture->ColorAt(tc);
         t = sVector3(s.r / 255.0f, s.g / 255.0f, s.b / 255.0f);
     }
@@ -153,10 +167,12 @@ sVector3 Rasterizer::GetColor(const std::vector<float>& b) const
 bool Rasterizer::pendingIsFinite() const
 {
     for (const sPoint& p : Vertices)
-        if (!finite(p)) return false;
+        if (!finite(p))
+            return false;
     if ((States & TEXTURE) && Texture)
         for (const sPoint& p : TexCoords)
-            if (!finite(p)) return false;
+            if (!finite(p))
+                return false;
     return true;
 }
 
@@ -164,7 +180,8 @@ void Rasterizer::Rasterize()
 {
     checkSurface(kNoSurface);
     // A non-finite corner would make the clipping and sampling meaningless.
-    if (Vertices.size() != 3 || !pendingIsFinite()) return;
+    if (Vertices.size() != 3 || !pendingIsFinite())
+        return;
 
     const sPoint size = Surface->GetSize();
     const sRect box = GetCurrentBoundingBox();
@@ -173,7 +190,8 @@ void Rasterizer::Rasterize()
     const float xe = std::min(box.br.x, size.x - 1.0f);
     const float ye = std::min(box.br.y, size.y - 1.0f);
 
-    if (!PrepareBaryCoords()) return;
+    if (!PrepareBaryCoords())
+        return;
 
     std::vector<float> b;
     b.reserve(3);
@@ -181,7 +199,8 @@ void Rasterizer::Rasterize()
         for (float x = xs; x < xe; x += 1.0f) {
             const sPoint p(x, y);
             CalcBaryCoords(b, p);
-            if (PointInTriangle(b)) Surface->SetPixel(p, toColor(GetColor(b)));
+            if (PointInTriangle(b))
+                Surface->SetPixel(p, toColor(GetColor(b)));
         }
     }
 }
@@ -192,7 +211,10 @@ void Geometry::SetViewRange(sRect r)
     ViewRange = r;
 }
 
-void Geometry::SetViewRange(const sPoint& a, const sPoint& b) { ViewRange = sRect(a, b); }
+void Geometry::SetViewRange(const sPoint& a, const sPoint& b)
+{
+    ViewRange = sRect(a, b);
+}
 
 sPoint Geometry::Transform(const sPoint& p) const
 {

@@ -77,15 +77,15 @@ float cStatistics::CoVariance(const PointList& points)
 
 float cStatistics::Certainty(float cov, const sPoint& var)
 {
-    if (std::fabs(var.x) < 0.0001f || std::fabs(var.y) < 0.0001f) return 1.0f;
+    if (std::fabs(var.x) < 0.0001f || std::fabs(var.y) < 0.0001f)
+        return 1.0f;
     return cov * cov / (var.x * var.y);
 }
 
 float cStatistics::Certainty(const PointList& points)
 {
     const Moments m = moments(points);
-    return Certainty(static_cast<float>(m.cov),
-                     sPoint(static_cast<float>(m.varX), static_cast<float>(m.varY)));
+    return Certainty(static_cast<float>(m.cov), sPoint(static_cast<float>(m.varX), static_cast<float>(m.varY)));
 }
 
 sLine cStatistics::RegressionLine(const PointList& points)

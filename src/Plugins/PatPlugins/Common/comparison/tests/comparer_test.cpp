@@ -26,19 +26,39 @@ thread_local long allocations = 0;
 // idea of operator new.
 __attribute__((noinline)) void* operator new(std::size_t n)
 {
-    if (countAllocations) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (countAllocations)
+        ++allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
     throw std::bad_alloc();
 }
-__attribute__((noinline)) void* operator new[](std::size_t n) { return operator new(n); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void* operator new[](std::size_t n)
+{
+    return operator new(n);
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
-float score(const TestPattern& a, const TestPattern& b) { return patternEquality(a, b); }
+float score(const TestPattern& a, const TestPattern& b)
+{
+    return patternEquality(a, b);
+}
 
 }  // namespace
 
@@ -113,7 +133,7 @@ TEST(PatternComparer, StrikingAreasReplaceTheGridByPrecedence)
     // Only the identity transform; the grid is the whole pattern.
     const CompareParameters p = plainGrid(1, 1);
     TestPattern a(sPoint(80, 320), p), b(sPoint(80, 320), p);
-    b.fillCells(0, 0, 10, 40, 255);                      // differs in the upper left quarter
+    b.fillCells(0, 0, 10, 40, 255);                              // differs in the upper left quarter
     a.AddStrikingArea(sRect(sPoint(0.5f, 0.5f), sPoint(1, 1)));  // equal there
     b.AddStrikingArea(sRect(sPoint(0.5f, 0.5f), sPoint(0, 0)));  // dragged backwards: the quarter
     const float onAreasOfA = 1.0f, onAreasOfB = 0.00390625f;
@@ -124,8 +144,8 @@ TEST(PatternComparer, StrikingAreasReplaceTheGridByPrecedence)
         int flagA, flagB;
         float expected;
     } cases[] = {
-        {1, absent, onAreasOfA}, {1, 1, onAreasOfA},       {1, 0, onAreasOfA},
-        {0, 1, onAreasOfB},      {absent, 1, onAreasOfB},  {2, 1, onAreasOfB},
+        {1, absent, onAreasOfA},  {1, 1, onAreasOfA},      {1, 0, onAreasOfA},
+        {0, 1, onAreasOfB},       {absent, 1, onAreasOfB}, {2, 1, onAreasOfB},
         {absent, absent, onGrid}, {0, 0, onGrid},          {absent, 2, onGrid},
     };
     for (const Case& c : cases) {
@@ -134,8 +154,10 @@ TEST(PatternComparer, StrikingAreasReplaceTheGridByPrecedence)
         y.CopyFromPattern(b);
         x.AddStrikingArea(sRect(sPoint(0.5f, 0.5f), sPoint(1, 1)));
         y.AddStrikingArea(sRect(sPoint(0.5f, 0.5f), sPoint(0, 0)));
-        if (c.flagA != absent) x.lookForAreas(c.flagA);
-        if (c.flagB != absent) y.lookForAreas(c.flagB);
+        if (c.flagA != absent)
+            x.lookForAreas(c.flagA);
+        if (c.flagB != absent)
+            y.lookForAreas(c.flagB);
         EXPECT_EQ(score(x, y), c.expected) << c.flagA << " " << c.flagB;
     }
 }
@@ -144,7 +166,8 @@ TEST(PatternComparer, DropWorstLeavesOutTheLowestPartScores)
 {
     // Ten parts of eight rows; part j differs by 10 * j in every cell.
     TestPattern a(sPoint(80, 320), plainGrid(1, 10)), b(sPoint(80, 320), plainGrid(1, 10));
-    for (int j = 0; j < 10; ++j) b.fillCells(0, 8 * j, 20, 8 * j + 8, static_cast<unsigned char>(10 * j));
+    for (int j = 0; j < 10; ++j)
+        b.fillCells(0, 8 * j, 20, 8 * j + 8, static_cast<unsigned char>(10 * j));
     struct Case {
         int drop;
         float expected;
@@ -153,7 +176,7 @@ TEST(PatternComparer, DropWorstLeavesOutTheLowestPartScores)
         {2, float(1.0 - 280.0 / (8 * 256.0))},  // without -90 and -80
         {9, 1.0f},
         {-1, float(1.0 - 450.0 / (10 * 256.0))},  // nothing to drop
-        {10, -FLT_MAX},                          // nothing left to average
+        {10, -FLT_MAX},                           // nothing left to average
         {11, -FLT_MAX},
     };
     for (const Case& c : cases) {
@@ -187,7 +210,6 @@ TEST(PatternComparer, PartsThatCannotBeComparedSinkTheScoreButStayFinite)
     const float s = score(a, b);
     EXPECT_TRUE(std::isfinite(s));
     EXPECT_EQ(s, float(1.0 + (-2.0 * FLT_MAX) / (2 * 256.0)));
-
 }
 
 TEST(PatternComparer, IgnoredCellsCountNeitherInSumNorInCount)
@@ -196,7 +218,8 @@ TEST(PatternComparer, IgnoredCellsCountNeitherInSumNorInCount)
     TestPattern a(sPoint(80, 320), p), b(sPoint(80, 320), p);
     b.fillCells(0, 0, 20, 8, 100);
     for (int x = 0; x < 20; ++x)
-        for (int y = 0; y < 8; ++y) a.ignoreCell(x, y);
+        for (int y = 0; y < 8; ++y)
+            a.ignoreCell(x, y);
     EXPECT_EQ(score(a, b), 1.0f);
     EXPECT_EQ(score(b, a), 1.0f);  // the second pattern's mask counts as well
     TestPattern unmasked(sPoint(80, 320), p);
@@ -205,7 +228,8 @@ TEST(PatternComparer, IgnoredCellsCountNeitherInSumNorInCount)
     // Leaving out more than nine tenths of the only part leaves nothing.
     TestPattern c(sPoint(80, 320), p);
     for (int x = 0; x < 20; ++x)
-        for (int y = 0; y < 73; ++y) c.ignoreCell(x, y);
+        for (int y = 0; y < 73; ++y)
+            c.ignoreCell(x, y);
     EXPECT_EQ(score(c, b), -FLT_MAX / 256.0f + 1.0f);
 }
 
@@ -285,8 +309,10 @@ TEST(PatternComparer, AgreesWithThePlainReferenceOnRandomInput)
             a.lookForAreas(1);
         }
         if (round % 4 == 1) {
-            for (int i = 0; i < 60; ++i) a.ignoreCell(int(rng() % a.cmpW()), int(rng() % a.cmpH()));
-            for (int i = 0; i < 60; ++i) b.ignoreCell(int(rng() % b.cmpW()), int(rng() % b.cmpH()));
+            for (int i = 0; i < 60; ++i)
+                a.ignoreCell(int(rng() % a.cmpW()), int(rng() % a.cmpH()));
+            for (int i = 0; i < 60; ++i)
+                b.ignoreCell(int(rng() % b.cmpW()), int(rng() % b.cmpH()));
         }
         const float expected = Reference(a, b, p).run();
         const float got = patternEquality(a, b, p);
@@ -326,7 +352,7 @@ CompareParameters randomParameters(std::mt19937& rng)
     p.TransY = pick(5);
     p.TransStep = 1 + pick(3);
     // Scale ranges with the step shared by both directions.
-    const float scales[][3] = {{0, 0, 0}, {0, 0.05f, 0.05f}, {0, 0.1f, 0.05f}, {0, 0.3f, 0.15f},
+    const float scales[][3] = {{0, 0, 0},          {0, 0.05f, 0.05f},    {0, 0.1f, 0.05f},   {0, 0.3f, 0.15f},
                                {0, 0.25f, 0.125f}, {0.1f, 0.05f, 0.05f}, {0.25f, 0, 0.125f}, {0.1f, 0.3f, 0.1f}};
     const auto& sc = scales[pick(8)];
     p.ScaleX = sc[0];
@@ -355,7 +381,8 @@ void randomPair(TestPattern& a, TestPattern& b, std::mt19937& rng)
         break;
     case 2:
         for (TestPattern* t : {&a, &b})
-            for (int i = 0; i < 6; ++i) t->CmpDataAt(int(rng() % t->cmpW()), int(rng() % t->cmpH())) = 200;
+            for (int i = 0; i < 6; ++i)
+                t->CmpDataAt(int(rng() % t->cmpW()), int(rng() % t->cmpH())) = 200;
         break;
     case 3:
         a.fillCells(static_cast<unsigned char>(rng() % 256));
@@ -386,7 +413,8 @@ void randomMask(TestPattern& t, std::mt19937& rng)
 {
     const int cells = t.cmpW() * t.cmpH();
     const int n = int(rng() % unsigned(cells + 1));  // up to every cell
-    for (int i = 0; i < n; ++i) t.ignoreCell(int(rng() % t.cmpW()), int(rng() % t.cmpH()));
+    for (int i = 0; i < n; ++i)
+        t.ignoreCell(int(rng() % t.cmpW()), int(rng() % t.cmpH()));
 }
 
 int pairsToCompare()
@@ -413,10 +441,14 @@ TEST(PatternComparer, AgreesWithThePlainReferenceOnManyRandomPairs)
         const sPoint size(4.0f * (3 + rng() % 22), 4.0f * (3 + rng() % 38));
         TestPattern a(size, p), b(size, p);
         randomPair(a, b, rng);
-        if (rng() % 3 == 0) randomAreas(a, rng);
-        if (rng() % 4 == 0) randomAreas(b, rng);
-        if (rng() % 3 == 0) randomMask(a, rng);
-        if (rng() % 3 == 0) randomMask(b, rng);
+        if (rng() % 3 == 0)
+            randomAreas(a, rng);
+        if (rng() % 4 == 0)
+            randomAreas(b, rng);
+        if (rng() % 3 == 0)
+            randomMask(a, rng);
+        if (rng() % 3 == 0)
+            randomMask(b, rng);
 
         const TestPattern& first = round % 4 == 3 ? b : a;
         const TestPattern& second = round % 4 == 3 ? a : b;
@@ -425,8 +457,8 @@ TEST(PatternComparer, AgreesWithThePlainReferenceOnManyRandomPairs)
         const float prepared = PreparedQuery(first).compare(second);
         if (plain != expected || prepared != expected) {
             ++mismatches;
-            ADD_FAILURE() << "round " << round << ": reference " << expected << ", plain " << plain
-                          << ", prepared " << prepared << "\n"
+            ADD_FAILURE() << "round " << round << ": reference " << expected << ", plain " << plain << ", prepared "
+                          << prepared << "\n"
                           << p;
         }
         EXPECT_FALSE(std::isnan(plain));
@@ -470,8 +502,10 @@ TEST(PreparedQuery, FollowsTheSecondPatternsAreasAndGridAndReportsBadParameters)
         const PreparedQuery bad(plain, c.p);
         try {
             bad.compare(withAreas);
-            if (c.p.NumPartsX == 2) SUCCEED();  // the second pattern's areas need no grid
-            else ADD_FAILURE() << "accepted: " << c.error;
+            if (c.p.NumPartsX == 2)
+                SUCCEED();  // the second pattern's areas need no grid
+            else
+                ADD_FAILURE() << "accepted: " << c.error;
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), c.error);
         }
@@ -495,11 +529,13 @@ TEST(PatternComparer, RepeatedComparisonsAllocateNothing)
     blobs(b, rng, 1, 0);
     blobs(c, rng, 0, 2);
     blobs(masked, rng, 0, 0);
-    for (int y = 0; y < 40; ++y) masked.ignoreCell(y % 20, y);
+    for (int y = 0; y < 40; ++y)
+        masked.ignoreCell(y % 20, y);
     const PreparedQuery query(a);
     auto search = [&] {
         float sum = 0;
-        for (const TestPattern* s : {&b, &c, &masked}) sum += patternEquality(a, *s) + query.compare(*s);
+        for (const TestPattern* s : {&b, &c, &masked})
+            sum += patternEquality(a, *s) + query.compare(*s);
         sum += patternEquality(a, b, plainGrid(2, 4));  // a second parameter set in between
         return sum;
     };
@@ -507,7 +543,8 @@ TEST(PatternComparer, RepeatedComparisonsAllocateNothing)
     allocations = 0;
     countAllocations = true;
     float again = 0;
-    for (int i = 0; i < 20; ++i) again = search();
+    for (int i = 0; i < 20; ++i)
+        again = search();
     countAllocations = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(again, warm);

@@ -22,7 +22,9 @@ struct Reference {
     bool margins = true;
 
     Reference(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p)
-        : A(a), B(b), P(p), W(a.GetSize().x * 0.25f), H(a.GetSize().y * 0.25f) {}
+        : A(a), B(b), P(p), W(a.GetSize().x * 0.25f), H(a.GetSize().y * 0.25f)
+    {
+    }
 
     static bool flag(const cContinousPattern& p)
     {
@@ -53,15 +55,18 @@ struct Reference {
             TransformIterator it(P);
             while (it.NextTransform(nullptr)) {
                 const float s = one(part, it, best);
-                if (s > best) best = s;
+                if (s > best)
+                    best = s;
             }
             scores.push_back(best);
         }
         const size_t k = size_t(std::max(P.dropWorst, 0));
-        if (k >= scores.size()) return -FLT_MAX;
+        if (k >= scores.size())
+            return -FLT_MAX;
         std::sort(scores.begin(), scores.end());
         double sum = 0;
-        for (size_t i = k; i < scores.size(); ++i) sum += scores[i];
+        for (size_t i = k; i < scores.size(); ++i)
+            sum += scores[i];
         return float(1.0 + sum / (double(scores.size() - k) * 256.0));
     }
 
@@ -91,24 +96,32 @@ struct Reference {
         float sum = 0;
         int count = 0;
         for (int y = int(R.tl.y); y < R.br.y; ++y) {
-            if (!(0 <= y && y < H)) continue;
+            if (!(0 <= y && y < H))
+                continue;
             const double y2d = (double(y) - cy + ty) * sy + cy;
-            if (!(y2d > -1 && y2d < H)) continue;
+            if (!(y2d > -1 && y2d < H))
+                continue;
             const int y2 = int(y2d);
             for (int x = int(R.tl.x); x < R.br.x; ++x) {
-                if (!(0 <= x && x < W)) continue;
+                if (!(0 <= x && x < W))
+                    continue;
                 const double x2d = (double(x) - cx + tx) * sx + cx;
-                if (!(x2d > -1 && x2d < W)) continue;
+                if (!(x2d > -1 && x2d < W))
+                    continue;
                 const int x2 = int(x2d);
-                if (ia && ia[y + Hi * x]) continue;
-                if (ib && ib[y2 + Hi * x2]) continue;
+                if (ia && ia[y + Hi * x])
+                    continue;
+                if (ib && ib[y2 + Hi * x2])
+                    continue;
                 sum = sum - float(std::abs(int(A.CmpDataAt(x, y)) - int(B.CmpDataAt(x2, y2))));
                 ++count;
             }
-            if (double(areaR) * bound > sum) return -FLT_MAX;
+            if (double(areaR) * bound > sum)
+                return -FLT_MAX;
         }
         const double partArea = (double(part.br.x) - part.tl.x) * (double(part.br.y) - part.tl.y);
-        if (count == 0 || 0.1 * partArea > count) return -FLT_MAX;
+        if (count == 0 || 0.1 * partArea > count)
+            return -FLT_MAX;
         return float(double(sum) / count);
     }
 };

@@ -28,7 +28,8 @@ struct Stored {
         // Some with striking areas or ignored cells, which take other paths.
         patterns[5]->AddStrikingArea(sRect(sPoint(0.1f, 0.1f), sPoint(0.8f, 0.4f)));
         patterns[5]->lookForAreas(1);
-        for (int y = 0; y < 30; ++y) patterns[9]->ignoreCell(y % 20, y);
+        for (int y = 0; y < 30; ++y)
+            patterns[9]->ignoreCell(y % 20, y);
     }
 };
 
@@ -45,7 +46,8 @@ std::vector<std::vector<float>> onEightThreads(size_t n, Compare&& compare)
                 scores[t][i] = compare(t, i);
             }
         });
-    for (std::thread& th : threads) th.join();
+    for (std::thread& th : threads)
+        th.join();
     return scores;
 }
 
@@ -55,15 +57,18 @@ TEST(PatternComparer, ConcurrentComparisonsGiveTheSameScores)
 {
     const Stored s;
     std::vector<float> serial;
-    for (const auto& p : s.patterns) serial.push_back(patternEquality(s.probe, *p));
+    for (const auto& p : s.patterns)
+        serial.push_back(patternEquality(s.probe, *p));
 
     const auto parallel = onEightThreads(serial.size(), [&](int t, size_t i) {
         // Odd threads switch parameters between comparisons, so that their
         // own prepared state keeps changing.
-        if (t % 2) patternEquality(*s.patterns[i], s.probe, plainGrid(2, 3));
+        if (t % 2)
+            patternEquality(*s.patterns[i], s.probe, plainGrid(2, 3));
         return patternEquality(s.probe, *s.patterns[i]);
     });
-    for (int t = 0; t < 8; ++t) EXPECT_EQ(parallel[t], serial) << "thread " << t;
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(parallel[t], serial) << "thread " << t;
 }
 
 TEST(PreparedQuery, OneQueryServesManyThreadsAtOnce)
@@ -71,8 +76,10 @@ TEST(PreparedQuery, OneQueryServesManyThreadsAtOnce)
     const Stored s;
     const PreparedQuery query(s.probe);
     std::vector<float> serial;
-    for (const auto& p : s.patterns) serial.push_back(patternEquality(s.probe, *p));
+    for (const auto& p : s.patterns)
+        serial.push_back(patternEquality(s.probe, *p));
 
     const auto parallel = onEightThreads(serial.size(), [&](int, size_t i) { return query.compare(*s.patterns[i]); });
-    for (int t = 0; t < 8; ++t) EXPECT_EQ(parallel[t], serial) << "thread " << t;
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(parallel[t], serial) << "thread " << t;
 }

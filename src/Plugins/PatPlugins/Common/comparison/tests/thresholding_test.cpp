@@ -37,7 +37,8 @@ cv::Mat halves(cv::Size size, cv::Vec3b left, cv::Vec3b right, int noise, unsign
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x) {
             const cv::Vec3b base = x < size.width / 2 ? left : right;
-            for (int c = 0; c < 3; ++c) img.at<cv::Vec3b>(y, x)[c] = cv::saturate_cast<uchar>(base[c] + d(rng));
+            for (int c = 0; c < 3; ++c)
+                img.at<cv::Vec3b>(y, x)[c] = cv::saturate_cast<uchar>(base[c] + d(rng));
         }
     return img;
 }
@@ -46,7 +47,8 @@ std::set<int> valuesOf(const cv::Mat& m)
 {
     std::set<int> v;
     for (int y = 0; y < m.rows; ++y)
-        for (int x = 0; x < m.cols; ++x) v.insert(m.at<uchar>(y, x));
+        for (int x = 0; x < m.cols; ++x)
+            v.insert(m.at<uchar>(y, x));
     return v;
 }
 
@@ -60,7 +62,8 @@ TEST(Thresholding, EveryMethodReturnsAMaskOfTheInputSize)
         const cv::Mat mask = m.method(img);
         EXPECT_EQ(mask.type(), CV_8UC1);
         EXPECT_EQ(mask.size(), img.size());
-        for (int v : valuesOf(mask)) EXPECT_TRUE(m.values.count(v)) << v;
+        for (int v : valuesOf(mask))
+            EXPECT_TRUE(m.values.count(v)) << v;
     }
 }
 
@@ -77,17 +80,19 @@ TEST(Thresholding, InputThatIsNotEightBitRgbIsRefused)
 TEST(Thresholding, MaximumOfAverageUsesTheTruncatedLargestMean)
 {
     // Channel means (100.7, 80.2, 50.9): the threshold is 100.
-    const uchar px[10][3] = {{101, 0, 0},    {100, 100, 100}, {101, 88, 51}, {101, 88, 51}, {101, 88, 51},
-                             {101, 88, 51},  {101, 88, 51},   {101, 88, 51}, {100, 87, 51}, {100, 87, 52}};
+    const uchar px[10][3] = {{101, 0, 0},   {100, 100, 100}, {101, 88, 51}, {101, 88, 51}, {101, 88, 51},
+                             {101, 88, 51}, {101, 88, 51},   {101, 88, 51}, {100, 87, 51}, {100, 87, 52}};
     cv::Mat img(1, 10, CV_8UC3);
-    for (int i = 0; i < 10; ++i) img.at<cv::Vec3b>(0, i) = cv::Vec3b(px[i][0], px[i][1], px[i][2]);
+    for (int i = 0; i < 10; ++i)
+        img.at<cv::Vec3b>(0, i) = cv::Vec3b(px[i][0], px[i][1], px[i][2]);
     const cv::Scalar mean = cv::mean(img);
     ASSERT_NEAR(mean[0], 100.7, 1e-9);
     ASSERT_NEAR(mean[1], 80.2, 1e-9);
     ASSERT_NEAR(mean[2], 50.9, 1e-9);
     const cv::Mat mask = thresholding::BasedOnMaximumOfAverage(img);
     const uchar expected[10] = {255, 0, 255, 255, 255, 255, 255, 255, 0, 0};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(mask.at<uchar>(0, i), expected[i]) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(mask.at<uchar>(0, i), expected[i]) << i;
 
     const cv::Mat uniform(20, 10, CV_8UC3, cv::Scalar(90, 140, 30));
     EXPECT_EQ(cv::countNonZero(thresholding::BasedOnMaximumOfAverage(uniform)), 0);
@@ -126,7 +131,7 @@ TEST(Thresholding, OtsuMethodsSetTheBrightSideAndCleanSpecksAndHoles)
         cv::Mat img(40, 40, CV_8UC3, cv::Scalar(20, 30, 30));
         img(cv::Rect(10, 10, 20, 20)).setTo(c.bright);
         img.at<cv::Vec3b>(3, 3) = cv::Vec3b(uchar(c.bright[0]), uchar(c.bright[1]), uchar(c.bright[2]));  // speck
-        img.at<cv::Vec3b>(20, 20) = cv::Vec3b(20, 30, 30);                                             // hole
+        img.at<cv::Vec3b>(20, 20) = cv::Vec3b(20, 30, 30);                                                // hole
         const cv::Mat mask = c.method(img);
         EXPECT_EQ(mask.at<uchar>(3, 3), 0);
         EXPECT_EQ(mask.at<uchar>(20, 20), 255);
@@ -155,7 +160,8 @@ TEST(Thresholding, KMeansMarksTheBrighterClusterWithOne)
             const cv::Mat dark = mask(cv::Rect(brightRight ? 5 : 35, 5, 20, 30));
             EXPECT_EQ(cv::countNonZero(bright), 20 * 30);
             EXPECT_EQ(cv::countNonZero(dark), 0);
-            for (int v : valuesOf(mask)) EXPECT_TRUE(v == 0 || v == 1) << v;
+            for (int v : valuesOf(mask))
+                EXPECT_TRUE(v == 0 || v == 1) << v;
         }
     }
 }

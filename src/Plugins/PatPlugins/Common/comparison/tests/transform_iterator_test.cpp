@@ -21,7 +21,8 @@ std::vector<Step> enumerate(const CompareParameters& p)
     std::vector<Step> out;
     while (it.NextTransform(nullptr)) {
         out.push_back({it.CurTrans.x, it.CurTrans.y, it.CurScale.x, it.CurScale.y, it.CurRotation});
-        if (out.size() > 100000) break;  // a runaway enumeration fails below
+        if (out.size() > 100000)
+            break;  // a runaway enumeration fails below
     }
     return out;
 }
@@ -47,7 +48,8 @@ TEST(TransformIterator, DefaultParametersYieldOnlyTheIdentity)
     EXPECT_EQ(it.CurScale, sPoint(1, 1));
     EXPECT_EQ(it.CurRotation, 0.0f);
     const sMatrix id = MatIdentity();
-    for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(m.m[i], id.m[i]) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FLOAT_EQ(m.m[i], id.m[i]) << i;
     EXPECT_FALSE(it.NextTransform(nullptr));
     EXPECT_FALSE(it.NextTransform(nullptr));
 }
@@ -80,7 +82,8 @@ TEST(TransformIterator, ScaleRangesAccumulateTheStep)
     std::vector<Step> got = enumerate(p);
     ASSERT_EQ(got.size(), 5u);
     const float expected[] = {0.75f, 0.875f, 1.0f, 1.125f, 1.25f};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(got[i].sy, expected[i]);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(got[i].sy, expected[i]);
 
     p.ScaleStep = 0.05f;
     got = enumerate(p);
@@ -127,7 +130,8 @@ TEST(TransformIterator, ResetStartsOverAndTheMatrixFollowsTheTransform)
     it.Reset();
     for (const sMatrix& expected : first) {
         ASSERT_TRUE(it.NextTransform(&m));
-        for (int i = 0; i < 9; ++i) EXPECT_EQ(m.m[i], expected.m[i]);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(m.m[i], expected.m[i]);
     }
     EXPECT_FALSE(it.NextTransform(nullptr));
 }
@@ -145,27 +149,53 @@ TEST(TransformIterator, RefusesStepsThatCannotCoverTheirRange)
         edit(p);
         cases.push_back({what, p, error});
     };
-    add("zero scale step", [](CompareParameters& p) { p.ScaleY = 0.05f; },
+    add(
+        "zero scale step", [](CompareParameters& p) { p.ScaleY = 0.05f; }, "ScaleStep must be larger than zero!");
+    add(
+        "both steps bad: scale first",
+        [](CompareParameters& p) {
+            p.ScaleX = 0.1f;
+            p.TransX = 4;
+            p.TransStep = -1;
+        },
         "ScaleStep must be larger than zero!");
-    add("both steps bad: scale first",
-        [](CompareParameters& p) { p.ScaleX = 0.1f; p.TransX = 4; p.TransStep = -1; },
-        "ScaleStep must be larger than zero!");
-    add("negative trans step", [](CompareParameters& p) { p.TransX = 4; p.TransStep = -1; },
+    add(
+        "negative trans step",
+        [](CompareParameters& p) {
+            p.TransX = 4;
+            p.TransStep = -1;
+        },
         "TransStep must be larger than zero!");
-    add("no translation range, no step", [](CompareParameters& p) { p.TransStep = 0; }, "");
-    add("no scale range, tiny step", [](CompareParameters& p) { p.ScaleStep = 1e-10f; }, "");
-    add("scale step lost in the sum",
-        [](CompareParameters& p) { p.ScaleY = 0.05f; p.ScaleStep = 1e-10f; },
+    add(
+        "no translation range, no step", [](CompareParameters& p) { p.TransStep = 0; }, "");
+    add(
+        "no scale range, tiny step", [](CompareParameters& p) { p.ScaleStep = 1e-10f; }, "");
+    add(
+        "scale step lost in the sum",
+        [](CompareParameters& p) {
+            p.ScaleY = 0.05f;
+            p.ScaleStep = 1e-10f;
+        },
         "ScaleStep is too small for the scale range!");
-    add("translation beyond float steps",
-        [](CompareParameters& p) { p.TransY = 1 << 26; p.TransStep = 1; },
+    add(
+        "translation beyond float steps",
+        [](CompareParameters& p) {
+            p.TransY = 1 << 26;
+            p.TransStep = 1;
+        },
         "TransStep is too small for the translation range!");
-    add("NaN scale", [](CompareParameters& p) { p.ScaleX = std::nanf(""); p.ScaleStep = 0.1f; },
+    add(
+        "NaN scale",
+        [](CompareParameters& p) {
+            p.ScaleX = std::nanf("");
+            p.ScaleStep = 0.1f;
+        },
         "Scale and rotation ranges must be finite numbers!");
-    add("infinite rotation",
-        [](CompareParameters& p) { p.Rotation = std::numeric_limits<float>::infinity(); },
+    add(
+        "infinite rotation", [](CompareParameters& p) { p.Rotation = std::numeric_limits<float>::infinity(); },
         "Scale and rotation ranges must be finite numbers!");
-    for (const Case& c : cases) EXPECT_EQ(refusal(c.p), c.error) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(refusal(c.p), c.error) << c.what;
 }
 
 TEST(TransformIterator, AcceptedParametersAlwaysTerminate)
@@ -190,15 +220,14 @@ TEST(CompareParameters, DiagnosticDump)
 {
     std::ostringstream os;
     os << CompareParameters();
-    EXPECT_EQ(os.str(),
-              "Numparts:     0 0\n"
-              "PartStep:     0 0\n"
-              "Trans:        0 0\n"
-              "TransStep:    0\n"
-              "ScaleY(Step): 0 (0)\n"
-              "Rotation:     0\n"
-              "Margins:      0 0\n"
-              "scaleOrigin:  0\n");
+    EXPECT_EQ(os.str(), "Numparts:     0 0\n"
+                        "PartStep:     0 0\n"
+                        "Trans:        0 0\n"
+                        "TransStep:    0\n"
+                        "ScaleY(Step): 0 (0)\n"
+                        "Rotation:     0\n"
+                        "Margins:      0 0\n"
+                        "scaleOrigin:  0\n");
     std::ostringstream newt;
     newt << newtLikeParameters();
     EXPECT_NE(newt.str().find("ScaleY(Step): 0.05 (0.05)\n"), std::string::npos);
@@ -228,10 +257,12 @@ TEST(TransformIterator, AxisValuesCombineToTheEnumeration)
         for (float vsy : sy)
             for (float vsx : sx)
                 for (float vtx : tx)
-                    for (float vty : ty) combined.push_back({vtx, vty, vsx, vsy, 0});
+                    for (float vty : ty)
+                        combined.push_back({vtx, vty, vsx, vsy, 0});
         std::vector<Step> walked;
         for (const Step& s : enumerate(p))
-            if (s.rot == -p.Rotation) walked.push_back(s);  // the first of each rotation run
+            if (s.rot == -p.Rotation)
+                walked.push_back(s);  // the first of each rotation run
         ASSERT_EQ(walked.size(), combined.size());
         for (size_t i = 0; i < walked.size(); ++i) {
             EXPECT_EQ(walked[i].tx, combined[i].tx) << i;

@@ -40,26 +40,31 @@ public:
     std::string failing;  // the handler that throws once
     int throwsLeft = 0;
 
-    void OnLDown(const sPoint& p, bool shift, bool ctrl) override {
+    void OnLDown(const sPoint& p, bool shift, bool ctrl) override
+    {
         calls.push_back({"down", p, shift, ctrl});
         maybeThrow();
     }
-    void OnMove(const sPoint& p, bool down) override {
+    void OnMove(const sPoint& p, bool down) override
+    {
         calls.push_back({"move", p, down, false});
         maybeThrow();
     }
-    void OnLUp(const sPoint& p, bool shift, bool ctrl) override {
+    void OnLUp(const sPoint& p, bool shift, bool ctrl) override
+    {
         calls.push_back({"up", p, shift, ctrl});
         maybeThrow();
     }
-    void Draw(IZoomedPainter& painter) override {
+    void Draw(IZoomedPainter& painter) override
+    {
         calls.push_back({"draw", sPoint(), false, false});
         maybeThrow();
         painter.DrawRect(sRect(sPoint(0, 0), sPoint(1, 1)), IZoomedPainter::White);
     }
 
 private:
-    void maybeThrow() {
+    void maybeThrow()
+    {
         if (throwsLeft > 0 && calls.back().op == failing) {
             --throwsLeft;
             throw std::runtime_error("Schnitt verfehlt den Rücken");
@@ -75,7 +80,8 @@ public:
     ~AnswerDialogs() override { Unregister(); }
 
 protected:
-    int Enter(wxDialog* dialog) override {
+    int Enter(wxDialog* dialog) override
+    {
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
             messages.push_back(box->GetMessage().utf8_string());
         return wxID_OK;
@@ -102,20 +108,22 @@ struct WidgetFixture : ::testing::Test {
     wxFrame* frame = nullptr;
     MouseControlledImageWidget* widget = nullptr;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         frame = new wxFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(400, 400));
         widget = new MouseControlledImageWidget(frame, alg);
         widget->SetSize(0, 0, 200, 200);
         // 100 x 400 in 200 x 200: drawn at (75,0)-(125,200).
         alg.imageChanged(cImage(sPoint(100, 400)));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         widget->Destroy();
         frame->Destroy();
     }
 
-    void mouse(wxEventType type, int x, int y, bool left, bool right = false, bool shift = false,
-               bool ctrl = false) {
+    void mouse(wxEventType type, int x, int y, bool left, bool right = false, bool shift = false, bool ctrl = false)
+    {
         wxMouseEvent ev(type);
         ev.m_x = x;
         ev.m_y = y;
@@ -126,7 +134,8 @@ struct WidgetFixture : ::testing::Test {
         ev.SetEventObject(widget);
         widget->ProcessWindowEvent(ev);
     }
-    std::vector<std::string> ops() const {
+    std::vector<std::string> ops() const
+    {
         std::vector<std::string> out;
         for (const auto& c : alg.calls)
             out.push_back(c.op);
@@ -134,14 +143,16 @@ struct WidgetFixture : ::testing::Test {
     }
 };
 
-void expectPoint(const sPoint& p, float x, float y) {
+void expectPoint(const sPoint& p, float x, float y)
+{
     EXPECT_NEAR(p.x, x, 1e-5);
     EXPECT_NEAR(p.y, y, 1e-5);
 }
 
 }  // namespace
 
-TEST_F(WidgetFixture, ClickReachesTheAlgorithmInPictureCoordinates) {
+TEST_F(WidgetFixture, ClickReachesTheAlgorithmInPictureCoordinates)
+{
     mouse(wxEVT_LEFT_DOWN, 100, 100, true, false, false, true);
     mouse(wxEVT_LEFT_UP, 100, 100, false, false, true, false);
     ASSERT_EQ(ops(), (std::vector<std::string>{"down", "up"}));
@@ -157,7 +168,8 @@ TEST_F(WidgetFixture, ClickReachesTheAlgorithmInPictureCoordinates) {
     expectPoint(alg.calls.back().p, -1.3f, 0.25f);
 }
 
-TEST_F(WidgetFixture, ReleaseWithoutPressIsNotForwarded) {
+TEST_F(WidgetFixture, ReleaseWithoutPressIsNotForwarded)
+{
     mouse(wxEVT_LEFT_UP, 100, 100, false);
     EXPECT_TRUE(alg.calls.empty());
 
@@ -169,7 +181,8 @@ TEST_F(WidgetFixture, ReleaseWithoutPressIsNotForwarded) {
     EXPECT_EQ(ops(), (std::vector<std::string>{"down"}));
 }
 
-TEST_F(WidgetFixture, RightDragZoomsAndTheAlgorithmOnlySeesMoves) {
+TEST_F(WidgetFixture, RightDragZoomsAndTheAlgorithmOnlySeesMoves)
+{
     mouse(wxEVT_RIGHT_DOWN, 100, 0, false, true);
     mouse(wxEVT_MOTION, 110, 100, false, true);
     mouse(wxEVT_MOTION, 125, 200, false, true);
@@ -195,7 +208,8 @@ TEST_F(WidgetFixture, RightDragZoomsAndTheAlgorithmOnlySeesMoves) {
     expectPoint(widget->GetZoomRect().br, 1.0f, 1.0f);
 }
 
-TEST_F(WidgetFixture, MovesCarryTheLeftButtonState) {
+TEST_F(WidgetFixture, MovesCarryTheLeftButtonState)
+{
     mouse(wxEVT_LEFT_DOWN, 75, 0, true);
     mouse(wxEVT_MOTION, 125, 200, true);
     mouse(wxEVT_MOTION, 100, 100, false);
@@ -205,7 +219,8 @@ TEST_F(WidgetFixture, MovesCarryTheLeftButtonState) {
     EXPECT_FALSE(alg.calls[2].a);
 }
 
-TEST_F(WidgetFixture, AlgorithmErrorIsShownAndLoggedAndTheWidgetCarriesOn) {
+TEST_F(WidgetFixture, AlgorithmErrorIsShownAndLoggedAndTheWidgetCarriesOn)
+{
     const struct {
         const char* handler;
         bool shown;  // a box from inside a paint would paint again: logged only
@@ -243,7 +258,8 @@ TEST_F(WidgetFixture, AlgorithmErrorIsShownAndLoggedAndTheWidgetCarriesOn) {
     }
 }
 
-TEST_F(WidgetFixture, AlgorithmDrawsOverThePicture) {
+TEST_F(WidgetFixture, AlgorithmDrawsOverThePicture)
+{
     wxBitmap bitmap(200, 200);
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxBLACK_BRUSH);
@@ -258,7 +274,8 @@ TEST_F(WidgetFixture, AlgorithmDrawsOverThePicture) {
     EXPECT_EQ(image.GetRed(100, 100), 0);
 }
 
-TEST(MouseControlledImageWidget, RealDragEndingBesideTheWidgetReachesTheAlgorithm) {
+TEST(MouseControlledImageWidget, RealDragEndingBesideTheWidgetReachesTheAlgorithm)
+{
     ScriptedAlgorithm alg;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "real", wxPoint(50, 50), wxSize(320, 320));
     auto* panel = new wxPanel(frame);
@@ -302,7 +319,8 @@ TEST(MouseControlledImageWidget, RealDragEndingBesideTheWidgetReachesTheAlgorith
     settle();
 }
 
-TEST(MouseControlledImageWidget, AlgorithmOutlivingTheWidgetReachesNoWindow) {
+TEST(MouseControlledImageWidget, AlgorithmOutlivingTheWidgetReachesNoWindow)
+{
     ScriptedAlgorithm alg;
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "test");
     new MouseControlledImageWidget(frame, alg);
@@ -315,7 +333,8 @@ TEST(MouseControlledImageWidget, AlgorithmOutlivingTheWidgetReachesNoWindow) {
     EXPECT_EQ(alg.imageChanged.num_slots(), 0u);
 }
 
-TEST(MouseControlledImageWidget, DragCutsTheAnimalOutAndShowsTheCut) {
+TEST(MouseControlledImageWidget, DragCutsTheAnimalOutAndShowsTheCut)
+{
     AnswerDialogs dialogs;
     auto species = std::make_shared<FixedOutlineSpecies>();
     species->outline = straightBody();
@@ -329,9 +348,9 @@ TEST(MouseControlledImageWidget, DragCutsTheAnimalOutAndShowsTheCut) {
     EXPECT_EQ(widget->GetPicture()->GetSize(), sPoint(100, 400));
 
     const auto drag = [widget](int x0, int y0, int x1, int y1) {
-        for (const auto& step : {std::make_tuple(wxEVT_LEFT_DOWN, x0, y0, true),
-                                 std::make_tuple(wxEVT_MOTION, x1, y1, true),
-                                 std::make_tuple(wxEVT_LEFT_UP, x1, y1, false)}) {
+        for (const auto& step :
+             {std::make_tuple(wxEVT_LEFT_DOWN, x0, y0, true), std::make_tuple(wxEVT_MOTION, x1, y1, true),
+              std::make_tuple(wxEVT_LEFT_UP, x1, y1, false)}) {
             wxMouseEvent ev(std::get<0>(step));
             ev.m_x = std::get<1>(step);
             ev.m_y = std::get<2>(step);
@@ -357,7 +376,8 @@ TEST(MouseControlledImageWidget, DragCutsTheAnimalOutAndShowsTheCut) {
     frame->Destroy();
 }
 
-TEST(DefaultStomImagePainter, StretchesTheWholeImageIntoTheRectangle) {
+TEST(DefaultStomImagePainter, StretchesTheWholeImageIntoTheRectangle)
+{
     cImage belly(sPoint(2, 4));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 2; ++x)
@@ -369,7 +389,7 @@ TEST(DefaultStomImagePainter, StretchesTheWholeImageIntoTheRectangle) {
     DefaultStomImagePainter().paint(dc, belly, sRect(sPoint(10, 10), sPoint(50, 30)));
     dc.SelectObject(wxNullBitmap);
     const wxImage image = bitmap.ConvertToImage();
-    EXPECT_EQ(image.GetRed(12, 12), 255);  // upper half red
+    EXPECT_EQ(image.GetRed(12, 12), 255);   // upper half red
     EXPECT_EQ(image.GetBlue(48, 28), 255);  // lower half blue
     EXPECT_EQ(image.GetRed(48, 28), 0);
     EXPECT_EQ(image.GetGreen(5, 5), 255);  // outside untouched

@@ -21,7 +21,8 @@ struct CurvedRegionFixture : ::testing::Test {
     CurvedRegionZoomedWidgetAlgorithm alg{species};
     SignalLog log;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         species->outline = straightBody();
         // Like the marking dialog: the algorithm's own switches come back.
         alg.actionChanged.connect([this](int a) { alg.setCurrentAction(a); });
@@ -29,34 +30,39 @@ struct CurvedRegionFixture : ::testing::Test {
         log.attach(alg);
     }
 
-    void drag(sPoint from, sPoint to, bool shift = false, bool ctrl = false) {
+    void drag(sPoint from, sPoint to, bool shift = false, bool ctrl = false)
+    {
         alg.OnLDown(from, shift, ctrl);
         alg.OnMove(to, true);
         alg.OnLUp(to, shift, ctrl);
     }
     // Press and move first, so only the release's signals are returned.
-    Events release(sPoint from, sPoint to, bool shift = false) {
+    Events release(sPoint from, sPoint to, bool shift = false)
+    {
         alg.OnLDown(from, shift, false);
         alg.OnMove(to, true);
         log.take();
         alg.OnLUp(to, shift, false);
         return log.take();
     }
-    void cutWhole() {
+    void cutWhole()
+    {
         drag(sPoint(0, 0), sPoint(1, 1));
         log.take();
     }
     sRect crop() const { return alg.getCurrentCropRect(); }
 };
 
-void expectPoint(const sPoint& p, float x, float y) {
+void expectPoint(const sPoint& p, float x, float y)
+{
     EXPECT_NEAR(p.x, x, 1e-5);
     EXPECT_NEAR(p.y, y, 1e-5);
 }
 
 }  // namespace
 
-TEST_F(CurvedRegionFixture, BeforeTheFirstCutThereIsNothingToEdit) {
+TEST_F(CurvedRegionFixture, BeforeTheFirstCutThereIsNothingToEdit)
+{
     EXPECT_EQ(alg.getStomImage(), nullptr);
     EXPECT_EQ(alg.getImage(), nullptr);
     EXPECT_EQ(alg.getPatternMeta().at("contour"), "[]");
@@ -71,14 +77,16 @@ TEST_F(CurvedRegionFixture, BeforeTheFirstCutThereIsNothingToEdit) {
     EXPECT_EQ(alg.getStomImage(), nullptr);
 }
 
-TEST_F(CurvedRegionFixture, ShortDragCutsNothing) {
+TEST_F(CurvedRegionFixture, ShortDragCutsNothing)
+{
     // Distance about 0.042, below the 0.05 of a cut.
     EXPECT_TRUE(release(sPoint(0.1f, 0.1f), sPoint(0.13f, 0.13f)).empty());
     EXPECT_EQ(alg.getImage(), nullptr);
     EXPECT_EQ(alg.getCurrentAction(), 0);
 }
 
-TEST_F(CurvedRegionFixture, ReversedDragCutsTheOrderedRectangle) {
+TEST_F(CurvedRegionFixture, ReversedDragCutsTheOrderedRectangle)
+{
     EXPECT_EQ(release(sPoint(0.8f, 0.9f), sPoint(0.2f, 0.1f)), (Events{"image", "action 1", "changed"}));
     expectPoint(crop().tl, 0.2f, 0.1f);
     expectPoint(crop().br, 0.8f, 0.9f);
@@ -89,7 +97,8 @@ TEST_F(CurvedRegionFixture, ReversedDragCutsTheOrderedRectangle) {
     EXPECT_EQ(alg.getLeftConture(), straightBody().first);
 }
 
-TEST_F(CurvedRegionFixture, DragsBesideThePictureAreCutAtItsBorder) {
+TEST_F(CurvedRegionFixture, DragsBesideThePictureAreCutAtItsBorder)
+{
     drag(sPoint(-0.5f, -0.25f), sPoint(0.5f, 0.5f));
     expectPoint(crop().tl, 0.0f, 0.0f);
     expectPoint(crop().br, 0.5f, 0.5f);
@@ -100,7 +109,8 @@ TEST_F(CurvedRegionFixture, DragsBesideThePictureAreCutAtItsBorder) {
     expectPoint(crop().br, 0.5f, 0.5f);
 }
 
-TEST_F(CurvedRegionFixture, SecondCutComposesTheCropRectangle) {
+TEST_F(CurvedRegionFixture, SecondCutComposesTheCropRectangle)
+{
     drag(sPoint(0.25f, 0.125f), sPoint(0.75f, 0.875f));
     species->outline.first.pop_back();
     species->outline.second.pop_back();
@@ -115,7 +125,8 @@ TEST_F(CurvedRegionFixture, SecondCutComposesTheCropRectangle) {
                                   R"({"left":{"x":0.25,"y":0.625},"right":{"x":0.75,"y":0.625}}])");
 }
 
-TEST_F(CurvedRegionFixture, ReloadStartsAgainFromThePhoto) {
+TEST_F(CurvedRegionFixture, ReloadStartsAgainFromThePhoto)
+{
     drag(sPoint(0.2f, 0.1f), sPoint(0.6f, 0.9f));
     drag(sPoint(0.2f, 0.1f), sPoint(0.6f, 0.9f));
     log.take();
@@ -132,7 +143,8 @@ TEST_F(CurvedRegionFixture, ReloadStartsAgainFromThePhoto) {
     EXPECT_EQ(meta.at("contour"), "[]");
 }
 
-TEST_F(CurvedRegionFixture, MovePointsPicksTheNearOrTheOtherSide) {
+TEST_F(CurvedRegionFixture, MovePointsPicksTheNearOrTheOtherSide)
+{
     cutWhole();
     // Nearest rib is rib 1 (y 0.375); without Shift its nearer (left) end.
     EXPECT_EQ(release(sPoint(0.3f, 0.4f), sPoint(0.2f, 0.4f)), (Events{"changed"}));
@@ -151,7 +163,8 @@ TEST_F(CurvedRegionFixture, MovePointsPicksTheNearOrTheOtherSide) {
     expectPoint(alg.getLeftConture()[1], 0.2f, 0.4f);
 }
 
-TEST_F(CurvedRegionFixture, CutHeadThenTailThenAddRib) {
+TEST_F(CurvedRegionFixture, CutHeadThenTailThenAddRib)
+{
     cutWhole();
     alg.setCurrentAction(2);
     EXPECT_EQ(release(sPoint(0.0f, 0.5f), sPoint(1.0f, 0.5f)), (Events{"action 3", "changed"}));
@@ -170,7 +183,8 @@ TEST_F(CurvedRegionFixture, CutHeadThenTailThenAddRib) {
     expectPoint(alg.getRightConture()[2], 0.75f, 0.7f);
 }
 
-TEST_F(CurvedRegionFixture, CtrlClickAddsARibAtThePressOnly) {
+TEST_F(CurvedRegionFixture, CtrlClickAddsARibAtThePressOnly)
+{
     cutWhole();
     alg.setCurrentAction(2);
     alg.OnLDown(sPoint(0.5f, 0.25f), false, true);
@@ -184,7 +198,8 @@ TEST_F(CurvedRegionFixture, CtrlClickAddsARibAtThePressOnly) {
     EXPECT_EQ(alg.getCurrentAction(), 2);
 }
 
-TEST_F(CurvedRegionFixture, MakeOrthogonalSquaresSlantedRibs) {
+TEST_F(CurvedRegionFixture, MakeOrthogonalSquaresSlantedRibs)
+{
     cutWhole();
     release(sPoint(0.25f, 0.375f), sPoint(0.25f, 0.45f));  // slant rib 1
     const auto before = alg.getLeftConture();
@@ -202,7 +217,8 @@ TEST_F(CurvedRegionFixture, MakeOrthogonalSquaresSlantedRibs) {
     EXPECT_EQ(alg.getLeftConture(), before);
 }
 
-std::string errorOf(const std::function<void()>& f) {
+std::string errorOf(const std::function<void()>& f)
+{
     try {
         f();
     } catch (const std::runtime_error& e) {
@@ -214,7 +230,8 @@ std::string errorOf(const std::function<void()>& f) {
 // An automatic outline that finds no body (or a single rib) encloses nothing:
 // its belly image would be plain black. The user is told, stays in "Cut
 // animal", and there is no belly image to accept.
-TEST_F(CurvedRegionFixture, AnOutlineWithoutRibsGivesNoBellyImage) {
+TEST_F(CurvedRegionFixture, AnOutlineWithoutRibsGivesNoBellyImage)
+{
     ContourPair oneRib;
     oneRib.first.push_back(sPoint(0.25f, 0.5f));
     oneRib.second.push_back(sPoint(0.75f, 0.5f));
@@ -252,7 +269,8 @@ TEST_F(CurvedRegionFixture, AnOutlineWithoutRibsGivesNoBellyImage) {
 
 // A head or tail cut that the region model refuses is reported and changes
 // neither the outline nor the action.
-TEST_F(CurvedRegionFixture, CutsThatMissTheOutlineAreReportedAndTheActionStays) {
+TEST_F(CurvedRegionFixture, CutsThatMissTheOutlineAreReportedAndTheActionStays)
+{
     cutWhole();
     const auto left = alg.getLeftConture();
     const struct {
@@ -282,7 +300,8 @@ TEST_F(CurvedRegionFixture, CutsThatMissTheOutlineAreReportedAndTheActionStays) 
     EXPECT_EQ(alg.getLeftConture(), left);  // the misses left no undo entries
 }
 
-TEST_F(CurvedRegionFixture, FailedCutKeepsThePreviousState) {
+TEST_F(CurvedRegionFixture, FailedCutKeepsThePreviousState)
+{
     species->failScaling = true;
     alg.OnLDown(sPoint(0.2f, 0.2f), false, false);
     log.take();
@@ -296,7 +315,8 @@ TEST_F(CurvedRegionFixture, FailedCutKeepsThePreviousState) {
     expectPoint(crop().tl, 0.2f, 0.2f);
 }
 
-TEST_F(CurvedRegionFixture, LoadingAPhotoKeepsTheMarking) {
+TEST_F(CurvedRegionFixture, LoadingAPhotoKeepsTheMarking)
+{
     drag(sPoint(0.2f, 0.1f), sPoint(0.6f, 0.9f));
     alg.setCurrentAction(3);
     log.take();
@@ -321,7 +341,8 @@ TEST_F(CurvedRegionFixture, LoadingAPhotoKeepsTheMarking) {
     EXPECT_EQ(log.imageSizes.back(), sPoint(30, 60));
 }
 
-TEST_F(CurvedRegionFixture, DrawsOutlineAndTheDragOfTheAction) {
+TEST_F(CurvedRegionFixture, DrawsOutlineAndTheDragOfTheAction)
+{
     RecordingPainter painter;
     alg.OnLDown(sPoint(0.1f, 0.1f), false, false);
     alg.OnMove(sPoint(0.5f, 0.6f), true);
@@ -359,9 +380,10 @@ TEST_F(CurvedRegionFixture, DrawsOutlineAndTheDragOfTheAction) {
     EXPECT_EQ(painter.calls.size(), 8u) << "no drag mark after the release";
 }
 
-TEST_F(CurvedRegionFixture, NamesAndHelpText) {
-    EXPECT_EQ(alg.getActions(), (std::vector<std::string>{"Cut animal", "Move points", "Cut head", "Cut tail",
-                                                          "Add rib"}));
+TEST_F(CurvedRegionFixture, NamesAndHelpText)
+{
+    EXPECT_EQ(alg.getActions(),
+              (std::vector<std::string>{"Cut animal", "Move points", "Cut head", "Cut tail", "Add rib"}));
     EXPECT_EQ(alg.getExtraText(),
               "Shift+Click: Move Contour point on other side of spine\nCtrl+Click: Add a rib at mouse position.");
     const auto extras = alg.getExtraFunctions();

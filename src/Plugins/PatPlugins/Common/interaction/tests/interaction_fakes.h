@@ -18,12 +18,14 @@ public:
     bool failScaling = false;
     bool failEstimate = false;
 
-    cImage scaleImage(const cImage& image) override {
+    cImage scaleImage(const cImage& image) override
+    {
         if (failScaling)
             throw std::runtime_error("cannot scale");
         return image;
     }
-    ContourPair estimateContour(const cImage&) override {
+    ContourPair estimateContour(const cImage&) override
+    {
         if (failEstimate)
             throw std::runtime_error("no animal found");
         return outline;
@@ -32,7 +34,8 @@ public:
 };
 
 // Four straight ribs from the head end down; left x 0.25, right x 0.75.
-inline ContourPair straightBody() {
+inline ContourPair straightBody()
+{
     ContourPair p;
     for (float y : {0.125f, 0.375f, 0.625f, 0.875f}) {
         p.first.push_back(sPoint(0.25f, y));
@@ -53,7 +56,8 @@ public:
 
     void DrawRect(const sRect& r, Color c) override { calls.push_back({"rect", c, {r.tl, r.br}}); }
     void DrawLine(const sRect& r, Color c) override { calls.push_back({"line", c, {r.tl, r.br}}); }
-    void DrawPointVector(const std::vector<sPoint>& p, const sPoint&, Color c) override {
+    void DrawPointVector(const std::vector<sPoint>& p, const sPoint&, Color c) override
+    {
         calls.push_back({"points", c, p});
     }
     void DrawLineVector(const std::vector<sPoint>& p, Color c) override { calls.push_back({"polyline", c, p}); }
@@ -64,7 +68,8 @@ struct SignalLog {
     std::vector<std::string> events;
     std::vector<sPoint> imageSizes;
 
-    void attach(ZoomedWidgetAlgorithm& alg) {
+    void attach(ZoomedWidgetAlgorithm& alg)
+    {
         alg.changed.connect([this] { events.push_back("changed"); });
         alg.redrawRequested.connect([this] { events.push_back("redraw"); });
         alg.imageChanged.connect([this](const cImage& image) {
@@ -73,7 +78,8 @@ struct SignalLog {
         });
         alg.actionChanged.connect([this](int a) { events.push_back("action " + std::to_string(a)); });
     }
-    std::vector<std::string> take() {
+    std::vector<std::string> take()
+    {
         std::vector<std::string> out;
         out.swap(events);
         return out;

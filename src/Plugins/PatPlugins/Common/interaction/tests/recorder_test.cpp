@@ -27,7 +27,8 @@ public:
 
     void OnLDown(const sPoint&, bool, bool) override { calls.push_back("down"); }
     void OnMove(const sPoint&, bool) override { calls.push_back("move"); }
-    void OnLUp(const sPoint&, bool, bool) override {
+    void OnLUp(const sPoint&, bool, bool) override
+    {
         calls.push_back("up");
         if (throwOnRelease)
             throw std::runtime_error("region refused");
@@ -35,7 +36,8 @@ public:
             actionChanged(1);
     }
     void Draw(IZoomedPainter&) override { calls.push_back("draw"); }
-    void setInitialImage(const std::string& file) override {
+    void setInitialImage(const std::string& file) override
+    {
         calls.push_back("load " + file);
         setCurrentAction(0);
     }
@@ -45,7 +47,8 @@ public:
     const cImage* getStomImage() override { return nullptr; }
     const cImage* getImage() override { return nullptr; }
     std::vector<std::string> getActions() const override { return {"A", "B"}; }
-    ExtraFunctionMap getExtraFunctions() override {
+    ExtraFunctionMap getExtraFunctions() override
+    {
         ExtraFunctionMap m;
         m["Make Orthogonal"] = [this] { ++extraRuns; };
         return m;
@@ -53,7 +56,8 @@ public:
     std::string getExtraText() override { return "help"; }
 };
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> lines(const std::string& text)
+{
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);)
@@ -64,13 +68,13 @@ std::vector<std::string> lines(const std::string& text) {
 struct RecorderFixture : ::testing::Test {
     std::ostringstream out;
     std::shared_ptr<FakeZoomed> wrapped = std::make_shared<FakeZoomed>();
-    std::unique_ptr<ZoomedWidgetAlgorithmRecorder> rec =
-        std::make_unique<ZoomedWidgetAlgorithmRecorder>(out, wrapped);
+    std::unique_ptr<ZoomedWidgetAlgorithmRecorder> rec = std::make_unique<ZoomedWidgetAlgorithmRecorder>(out, wrapped);
 };
 
 }  // namespace
 
-TEST_F(RecorderFixture, WritesTheMarkingRunOfTheExample) {
+TEST_F(RecorderFixture, WritesTheMarkingRunOfTheExample)
+{
     // The dialog follows the algorithm's own action switches.
     rec->actionChanged.connect([this](int a) { rec->setCurrentAction(a); });
 
@@ -83,16 +87,17 @@ TEST_F(RecorderFixture, WritesTheMarkingRunOfTheExample) {
     rec->OnLUp(sPoint(0.5625f, 0.5f), false, false);
     rec->Undo();
 
-    const std::vector<std::string> expected = {
-        "Image img_12.jpg",        "Action 0", "OnLDown 0.125 0.25 0 0", "OnLUp 0.75 0.875 0 0",
-        "Action 1",                "OnLDown 0.5 0.5 0 0", "OnLUp 0.5625 0.5 0 0", "Undo"};
+    const std::vector<std::string> expected = {"Image img_12.jpg",     "Action 0", "OnLDown 0.125 0.25 0 0",
+                                               "OnLUp 0.75 0.875 0 0", "Action 1", "OnLDown 0.5 0.5 0 0",
+                                               "OnLUp 0.5625 0.5 0 0", "Undo"};
     EXPECT_EQ(lines(out.str()), expected);
     EXPECT_EQ(wrapped->calls.front(), "load C:/data/img_12.jpg");
     EXPECT_EQ(wrapped->calls.size(), 8u);
     EXPECT_EQ(wrapped->getCurrentAction(), 1);
 }
 
-TEST_F(RecorderFixture, ImageLineKeepsOnlyThePartAfterTheLastSlash) {
+TEST_F(RecorderFixture, ImageLineKeepsOnlyThePartAfterTheLastSlash)
+{
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"a/b/c.jpg", "Image c.jpg"},
         {"plain.jpg", "Image plain.jpg"},
@@ -106,7 +111,8 @@ TEST_F(RecorderFixture, ImageLineKeepsOnlyThePartAfterTheLastSlash) {
     }
 }
 
-TEST_F(RecorderFixture, ActionChangesAreWrittenOnlyAtTheNextEvent) {
+TEST_F(RecorderFixture, ActionChangesAreWrittenOnlyAtTheNextEvent)
+{
     rec->setInitialImage("x.jpg");
     rec->setCurrentAction(2);
     rec->setCurrentAction(0);
@@ -119,11 +125,11 @@ TEST_F(RecorderFixture, ActionChangesAreWrittenOnlyAtTheNextEvent) {
     rec->setCurrentAction(4);
     rec->Reload();
     rec->Undo();
-    EXPECT_EQ(lines(out.str()),
-              (std::vector<std::string>{"Image x.jpg", "Action 0", "Action 4", "Reload", "Undo"}));
+    EXPECT_EQ(lines(out.str()), (std::vector<std::string>{"Image x.jpg", "Action 0", "Action 4", "Reload", "Undo"}));
 }
 
-TEST_F(RecorderFixture, NumbersAndModifiersUseTheRecordForm) {
+TEST_F(RecorderFixture, NumbersAndModifiersUseTheRecordForm)
+{
     // A stream that would write a decimal comma must not change the record.
     struct Comma : std::numpunct<char> {
         char do_decimal_point() const override { return ','; }
@@ -139,7 +145,8 @@ TEST_F(RecorderFixture, NumbersAndModifiersUseTheRecordForm) {
                                 }));
 }
 
-TEST_F(RecorderFixture, ForwardsWithoutRecordingAndReemitsSignals) {
+TEST_F(RecorderFixture, ForwardsWithoutRecordingAndReemitsSignals)
+{
     int changedCount = 0, redrawCount = 0;
     std::vector<int> actions;
     std::vector<sPoint> images;
@@ -174,13 +181,15 @@ TEST_F(RecorderFixture, ForwardsWithoutRecordingAndReemitsSignals) {
     EXPECT_EQ(actions.size(), 1u);
 }
 
-TEST_F(RecorderFixture, LineIsWrittenBeforeTheWrappedAlgorithmThrows) {
+TEST_F(RecorderFixture, LineIsWrittenBeforeTheWrappedAlgorithmThrows)
+{
     wrapped->throwOnRelease = true;
     EXPECT_THROW(rec->OnLUp(sPoint(0.5f, 0.5f), false, false), std::runtime_error);
     EXPECT_EQ(lines(out.str()), (std::vector<std::string>{"Action 0", "OnLUp 0.5 0.5 0 0"}));
 }
 
-TEST(Recorder, EveryLineIsOnDiskAtOnce) {
+TEST(Recorder, EveryLineIsOnDiskAtOnce)
+{
     std::string tmpl = (std::filesystem::temp_directory_path() / "recorder-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     const std::filesystem::path dir = tmpl;
@@ -198,7 +207,8 @@ TEST(Recorder, EveryLineIsOnDiskAtOnce) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Recorder, RecordLiesInTheParentOfTheCommonDataFolder) {
+TEST(Recorder, RecordLiesInTheParentOfTheCommonDataFolder)
+{
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"/home/u/.Bellyprint/CmnData", "/home/u/.Bellyprint/NewtModule_record.txt"},
         {"/home/u/.Bellyprint/CmnData/", "/home/u/.Bellyprint/NewtModule_record.txt"},

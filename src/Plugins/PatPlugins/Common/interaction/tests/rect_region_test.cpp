@@ -26,22 +26,26 @@ public:
 const sColor Red(255, 0, 0), Blue(0, 0, 255);
 
 // Interpolation may take a step off the pure colours.
-bool looksLike(const sColor& c, const sColor& expected) {
+bool looksLike(const sColor& c, const sColor& expected)
+{
     return std::abs(int(c.r) - expected.r) <= 2 && std::abs(int(c.g) - expected.g) <= 2 &&
            std::abs(int(c.b) - expected.b) <= 2;
 }
 
-void expectPoint(const sPoint& p, float x, float y) {
+void expectPoint(const sPoint& p, float x, float y)
+{
     EXPECT_NEAR(p.x, x, 1e-4f);
     EXPECT_NEAR(p.y, y, 1e-4f);
 }
 
-void expectJsonPoint(const nlohmann::json& j, float x, float y) {
+void expectJsonPoint(const nlohmann::json& j, float x, float y)
+{
     expectPoint(sPoint(j.at("x").get<float>(), j.at("y").get<float>()), x, y);
 }
 
 // Red above the middle, blue below: shows which way a belly image runs.
-cImage twoHalves(int width, int height) {
+cImage twoHalves(int width, int height)
+{
     cImage image(sPoint(width, height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -54,19 +58,22 @@ struct RectRegionFixture : ::testing::Test {
     RectRegionZoomedWidgetAlgorithm alg{species};
     SignalLog log;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         // Like the marking dialog: the algorithm's own switches come back.
         alg.actionChanged.connect([this](int a) { alg.setCurrentAction(a); });
         log.attach(alg);
     }
 
-    void drag(sPoint from, sPoint to) {
+    void drag(sPoint from, sPoint to)
+    {
         alg.OnLDown(from, false, false);
         alg.OnMove((from + to) / 2.0f, true);
         alg.OnMove(to, true);
         alg.OnLUp(to, false, false);
     }
-    Events release(sPoint from, sPoint to) {
+    Events release(sPoint from, sPoint to)
+    {
         alg.OnLDown(from, false, false);
         alg.OnMove(to, true);
         log.take();
@@ -81,7 +88,8 @@ const char* const NoContour =
 
 }  // namespace
 
-TEST_F(RectRegionFixture, StartShowsTheWholePhotographWithoutRectangle) {
+TEST_F(RectRegionFixture, StartShowsTheWholePhotographWithoutRectangle)
+{
     EXPECT_EQ(alg.getImage(), nullptr);
     EXPECT_EQ(alg.getStomImage(), nullptr);
     alg.setInitialImage(cImage(sPoint(300, 200)));
@@ -98,7 +106,8 @@ TEST_F(RectRegionFixture, StartShowsTheWholePhotographWithoutRectangle) {
     EXPECT_EQ(meta("cropRect"), R"({"br":{"x":1.0,"y":1.0},"tl":{"x":0.0,"y":0.0}})");
 }
 
-TEST_F(RectRegionFixture, CutsComposeTheCropRectangle) {
+TEST_F(RectRegionFixture, CutsComposeTheCropRectangle)
+{
     alg.setInitialImage(cImage(sPoint(1000, 1000)));
     log.take();
     EXPECT_EQ(release(sPoint(0.1f, 0.2f), sPoint(0.5f, 0.6f)), (Events{"image", "action 1", "changed"}));
@@ -114,7 +123,8 @@ TEST_F(RectRegionFixture, CutsComposeTheCropRectangle) {
     expectPoint(alg.getCurrentCropRect().br, 0.5f, 0.6f);
 }
 
-TEST_F(RectRegionFixture, ClicksAndDragsBesideThePictureCutWithinIt) {
+TEST_F(RectRegionFixture, ClicksAndDragsBesideThePictureCutWithinIt)
+{
     alg.setInitialImage(cImage(sPoint(1000, 1000)));
     drag(sPoint(0.4f, 0.4f), sPoint(0.4f, 0.4f));
     EXPECT_EQ(alg.getImage()->GetSize(), sPoint(2, 2)) << "a click cuts 2 x 2 pixels";
@@ -124,7 +134,8 @@ TEST_F(RectRegionFixture, ClicksAndDragsBesideThePictureCutWithinIt) {
     EXPECT_EQ(meta("cropRect"), R"({"br":{"x":0.5,"y":1.0},"tl":{"x":0.0,"y":0.5}})");
 }
 
-TEST(RectRegion, SetRectRendersTheBellyFromTheTopEdgeDown) {
+TEST(RectRegion, SetRectRendersTheBellyFromTheTopEdgeDown)
+{
     struct Case {
         const char* what;
         sPoint from, to;
@@ -134,9 +145,19 @@ TEST(RectRegion, SetRectRendersTheBellyFromTheTopEdgeDown) {
         std::vector<sPoint> ribs;
     };
     const Case cases[] = {
-        {"downwards", {0.25f, 0.25f}, {0.75f, 0.75f}, 0.0f, Red, Blue,
+        {"downwards",
+         {0.25f, 0.25f},
+         {0.75f, 0.75f},
+         0.0f,
+         Red,
+         Blue,
          {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}}},
-        {"upwards", {0.75f, 0.75f}, {0.25f, 0.25f}, 3.1415925f, Blue, Red,
+        {"upwards",
+         {0.75f, 0.75f},
+         {0.25f, 0.25f},
+         3.1415925f,
+         Blue,
+         Red,
          {{0.75f, 0.75f}, {0.25f, 0.75f}, {0.75f, 0.25f}, {0.25f, 0.25f}}},
     };
     for (const Case& c : cases) {
@@ -161,7 +182,8 @@ TEST(RectRegion, SetRectRendersTheBellyFromTheTopEdgeDown) {
     }
 }
 
-TEST_F(RectRegionFixture, MovesRedrawOnlyAndTheOverlayFollowsTheAction) {
+TEST_F(RectRegionFixture, MovesRedrawOnlyAndTheOverlayFollowsTheAction)
+{
     alg.setInitialImage(cImage(sPoint(400, 400)));
     log.take();
     alg.OnLDown(sPoint(0.2f, 0.2f), false, false);
@@ -184,7 +206,8 @@ TEST_F(RectRegionFixture, MovesRedrawOnlyAndTheOverlayFollowsTheAction) {
     EXPECT_EQ(rect.calls[0].color, IZoomedPainter::Red);
 }
 
-TEST_F(RectRegionFixture, UndoRestoresTheRectanglesOfEarlierPressesInReverse) {
+TEST_F(RectRegionFixture, UndoRestoresTheRectanglesOfEarlierPressesInReverse)
+{
     alg.setInitialImage(twoHalves(400, 400));
     alg.setCurrentAction(1);
     const std::vector<std::pair<sPoint, sPoint>> drags = {
@@ -210,7 +233,8 @@ TEST_F(RectRegionFixture, UndoRestoresTheRectanglesOfEarlierPressesInReverse) {
     EXPECT_EQ(alg.getRect().GetPos(), centres[0]);
 }
 
-TEST_F(RectRegionFixture, AfterReloadUndoAndSetRectRenderNothing) {
+TEST_F(RectRegionFixture, AfterReloadUndoAndSetRectRenderNothing)
+{
     alg.setInitialImage(cImage(sPoint(400, 400)));
     drag(sPoint(0.1f, 0.1f), sPoint(0.9f, 0.9f));
     drag(sPoint(0.2f, 0.2f), sPoint(0.8f, 0.8f));
@@ -230,19 +254,21 @@ TEST_F(RectRegionFixture, AfterReloadUndoAndSetRectRenderNothing) {
     EXPECT_EQ(alg.getImage(), nullptr);
 }
 
-TEST_F(RectRegionFixture, RectangleKeepsItsPixelsAcrossACutAndAnUndo) {
+TEST_F(RectRegionFixture, RectangleKeepsItsPixelsAcrossACutAndAnUndo)
+{
     alg.setInitialImage(cImage(sPoint(400, 400)));
     alg.setCurrentAction(1);
     drag(sPoint(0.25f, 0.25f), sPoint(0.5f, 0.5f));  // (100, 100)-(200, 200)
     alg.setCurrentAction(0);
     drag(sPoint(0.0f, 0.0f), sPoint(0.5f, 0.5f));  // 200 pixels and the margin of 2
-    alg.Undo();                                     // the rectangle of the cut's press
+    alg.Undo();                                    // the rectangle of the cut's press
     EXPECT_EQ(alg.getRect().GetPos(), sPoint(150, 150));
     EXPECT_EQ(alg.getRect().GetImgSize(), sPoint(202, 202));
     expectPoint(alg.getRect().getConturePoints()[0], 100.0f / 202, 100.0f / 202);
 }
 
-TEST(RectRegionExtractor, FourRibsFromTheTopEdgeToTheBottomEdge) {
+TEST(RectRegionExtractor, FourRibsFromTheTopEdgeToTheBottomEdge)
+{
     RectRegionExtractor region(cImage(sPoint(100, 100)));
     region.SetConturePoints({sPoint(0.2f, 0.1f), sPoint(0.8f, 0.1f), sPoint(0.8f, 0.7f), sPoint(0.2f, 0.7f)});
     ASSERT_EQ(region.getLTPoints().size(), 4u);
@@ -253,7 +279,8 @@ TEST(RectRegionExtractor, FourRibsFromTheTopEdgeToTheBottomEdge) {
     EXPECT_THROW(region.SetConturePoints({sPoint(0, 0)}), std::invalid_argument);
 }
 
-TEST_F(RectRegionFixture, ClickInSetRectSpansAnEmptyRectangleAndRendersAnEmptyBelly) {
+TEST_F(RectRegionFixture, ClickInSetRectSpansAnEmptyRectangleAndRendersAnEmptyBelly)
+{
     alg.setInitialImage(twoHalves(100, 100));
     alg.setCurrentAction(1);
     drag(sPoint(0.3f, 0.3f), sPoint(0.3f, 0.3f));

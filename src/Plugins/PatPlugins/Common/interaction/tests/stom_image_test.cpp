@@ -18,7 +18,8 @@ namespace {
 
 class TestPattern : public cContinousPattern {
 public:
-    explicit TestPattern(const cImage& image) : Source(image.GetSize()) {
+    explicit TestPattern(const cImage& image) : Source(image.GetSize())
+    {
         SetSize(Source);
         ResetMembers();
     }
@@ -26,7 +27,8 @@ public:
     sPoint Source;
 };
 
-std::unique_ptr<cContinousPattern> makePattern(const cImage& image) {
+std::unique_ptr<cContinousPattern> makePattern(const cImage& image)
+{
     if (image.GetSize() != sPoint(80, 320))
         throw std::runtime_error("Wrong image size!");
     return std::make_unique<TestPattern>(image);
@@ -39,12 +41,14 @@ struct StomImageFixture : ::testing::Test {
     DefaultStomImageAlgorithm stom{zoomed, makePattern};
     std::vector<sPoint> shown;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         species->outline = straightBody();
         zoomed->setInitialImage(cImage(sPoint(120, 240)));
         stom.imageChanged.connect([this](const cImage& image) { shown.push_back(image.GetSize()); });
     }
-    void cut() {
+    void cut()
+    {
         zoomed->setCurrentAction(0);
         zoomed->OnLDown(sPoint(0.1f, 0.1f), false, false);
         zoomed->OnLUp(sPoint(0.9f, 0.9f), false, false);
@@ -53,14 +57,16 @@ struct StomImageFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(StomImageFixture, NothingBeforeTheFirstCut) {
+TEST_F(StomImageFixture, NothingBeforeTheFirstCut)
+{
     zoomed->changed();
     EXPECT_EQ(stom.getStomImage(), nullptr);
     EXPECT_EQ(stom.getPattern(), nullptr);
     EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(StomImageFixture, FollowsTheCutAndCopiesTheMetadataInKeyOrder) {
+TEST_F(StomImageFixture, FollowsTheCutAndCopiesTheMetadataInKeyOrder)
+{
     cut();
     ASSERT_NE(stom.getStomImage(), nullptr);
     EXPECT_EQ(stom.getStomImage(), zoomed->getStomImage());
@@ -79,7 +85,8 @@ TEST_F(StomImageFixture, FollowsTheCutAndCopiesTheMetadataInKeyOrder) {
     EXPECT_LT(text.find("\"contour\""), text.find("\"cropRect\""));
 }
 
-TEST_F(StomImageFixture, ReloadDropsTheImageButTheWidgetKeepsTheLastOne) {
+TEST_F(StomImageFixture, ReloadDropsTheImageButTheWidgetKeepsTheLastOne)
+{
     cut();
     zoomed->Reload();
     EXPECT_EQ(stom.getStomImage(), nullptr);
@@ -87,7 +94,8 @@ TEST_F(StomImageFixture, ReloadDropsTheImageButTheWidgetKeepsTheLastOne) {
     EXPECT_EQ(shown.size(), 1u);
 }
 
-TEST_F(StomImageFixture, MouseInputChangesNothing) {
+TEST_F(StomImageFixture, MouseInputChangesNothing)
+{
     cut();
     const cImage* before = stom.getStomImage();
     RecordingPainter painter;
@@ -100,7 +108,8 @@ TEST_F(StomImageFixture, MouseInputChangesNothing) {
     EXPECT_EQ(shown.size(), 1u);
 }
 
-TEST_F(StomImageFixture, FactoryFailuresReachTheCaller) {
+TEST_F(StomImageFixture, FactoryFailuresReachTheCaller)
+{
     DefaultStomImageAlgorithm noFactory(zoomed, DefaultStomImageAlgorithm::PatternFactoryFunction());
     DefaultStomImageAlgorithm wrongSize(zoomed, [](const cImage& image) -> std::unique_ptr<cContinousPattern> {
         if (image.GetSize() != sPoint(10, 10))
@@ -117,7 +126,8 @@ TEST_F(StomImageFixture, FactoryFailuresReachTheCaller) {
     }
 }
 
-TEST_F(StomImageFixture, FailureAfterANewCutLeavesNoStaleBellyImage) {
+TEST_F(StomImageFixture, FailureAfterANewCutLeavesNoStaleBellyImage)
+{
     // Fails either the automatic outline or the receiver of the action switch,
     // both after the old region is gone.
     bool failSwitch = false;
@@ -144,7 +154,8 @@ TEST_F(StomImageFixture, FailureAfterANewCutLeavesNoStaleBellyImage) {
     }
 }
 
-TEST_F(StomImageFixture, FollowerMayGoBeforeTheFollowedAlgorithm) {
+TEST_F(StomImageFixture, FollowerMayGoBeforeTheFollowedAlgorithm)
+{
     {
         DefaultStomImageAlgorithm shortLived(zoomed, makePattern);
     }
@@ -152,7 +163,8 @@ TEST_F(StomImageFixture, FollowerMayGoBeforeTheFollowedAlgorithm) {
     EXPECT_NE(stom.getStomImage(), nullptr);
 }
 
-TEST(InteractionChain, RefusesAMissingLink) {
+TEST(InteractionChain, RefusesAMissingLink)
+{
     std::ostringstream record;
     EXPECT_THROW(CurvedRegionZoomedWidgetAlgorithm(nullptr), std::invalid_argument);
     EXPECT_THROW(DefaultStomImageAlgorithm(nullptr, makePattern), std::invalid_argument);

@@ -16,25 +16,29 @@ const float Pi = 3.14159265f;
 
 // The rectangle (0.2, 0.2)-(0.6, 0.5) on a 1000 x 800 picture: centre
 // (400, 280), size (400, 240).
-TurnedRect spanned(sPoint from = sPoint(0.2f, 0.2f), sPoint to = sPoint(0.6f, 0.5f)) {
+TurnedRect spanned(sPoint from = sPoint(0.2f, 0.2f), sPoint to = sPoint(0.6f, 0.5f))
+{
     TurnedRect r;
     r.setImgSize(sPoint(1000, 800));
     r.SetRect(sRect(from, to));
     return r;
 }
 
-sPoint rel(float x, float y) {
+sPoint rel(float x, float y)
+{
     return sPoint(x / 1000.0f, y / 800.0f);
 }
 
-void expectNear(const sPoint& p, const sPoint& q, float tolerance = 1e-3f) {
+void expectNear(const sPoint& p, const sPoint& q, float tolerance = 1e-3f)
+{
     EXPECT_NEAR(p.x, q.x, tolerance);
     EXPECT_NEAR(p.y, q.y, tolerance);
 }
 
 }  // namespace
 
-TEST(TurnedRect, DragSpansTheRectangleAndUpwardsTurnsItHalfRound) {
+TEST(TurnedRect, DragSpansTheRectangleAndUpwardsTurnsItHalfRound)
+{
     const TurnedRect down = spanned();
     expectNear(down.GetPos(), sPoint(400, 280));
     expectNear(down.GetSize(), sPoint(400, 240));
@@ -53,7 +57,8 @@ TEST(TurnedRect, DragSpansTheRectangleAndUpwardsTurnsItHalfRound) {
     expectNear(up.getConturePoints()[0], sPoint(0.6f, 0.5f), 1e-6f);
 }
 
-TEST(TurnedRect, DragsResizeMoveOrTurnByWhereTheyStart) {
+TEST(TurnedRect, DragsResizeMoveOrTurnByWhereTheyStart)
+{
     struct Case {
         const char* what;
         sPoint press, release;  // pixels
@@ -84,7 +89,8 @@ TEST(TurnedRect, DragsResizeMoveOrTurnByWhereTheyStart) {
     }
 }
 
-TEST(TurnedRect, PressOnACornerWithoutMovingTurnsAlmostNothing) {
+TEST(TurnedRect, PressOnACornerWithoutMovingTurnsAlmostNothing)
+{
     // The angle's constants and float rounding leave a few 0.0001 radians.
     TurnedRect r = spanned();
     ASSERT_TRUE(r.HandleMouse(rel(600, 400), rel(600, 400)));
@@ -92,7 +98,8 @@ TEST(TurnedRect, PressOnACornerWithoutMovingTurnsAlmostNothing) {
     expectNear(r.GetSize(), sPoint(400, 240));
 }
 
-TEST(TurnedRect, FlatAndPointRectanglesStayFinite) {
+TEST(TurnedRect, FlatAndPointRectanglesStayFinite)
+{
     // Height 0: its side midpoints are corners, its top midpoint the centre;
     // a drag from beside the centre sets the height.
     TurnedRect flat = spanned(sPoint(0.2f, 0.3f), sPoint(0.6f, 0.3f));
@@ -108,7 +115,8 @@ TEST(TurnedRect, FlatAndPointRectanglesStayFinite) {
     EXPECT_EQ(point.GetSize(), sPoint(0, 0));
 }
 
-TEST(TurnedRect, InsideTestAndGrabPoints) {
+TEST(TurnedRect, InsideTestAndGrabPoints)
+{
     const TurnedRect r = spanned();
     EXPECT_TRUE(r.IsInside(sPoint(400, 280)));
     EXPECT_TRUE(r.IsInside(sPoint(600, 400)));
@@ -136,7 +144,8 @@ TEST(TurnedRect, InsideTestAndGrabPoints) {
     EXPECT_EQ(small.GetClosestGrabPointTo(sPoint(104, 104) / 1024.0f), sPoint(96, 104) / 1024.0f);
 }
 
-TEST(TurnedRect, EmptyRectangleContainsNothingAndConvertsNothingWithoutPicture) {
+TEST(TurnedRect, EmptyRectangleContainsNothingAndConvertsNothingWithoutPicture)
+{
     TurnedRect fresh;
     EXPECT_EQ(fresh.ScaleToRel(sPoint(5, 5)), sPoint(0, 0));
     EXPECT_EQ(fresh.GetClosestGrabPointTo(sPoint(0.5f, 0.5f)), sPoint(0, 0));
@@ -153,7 +162,8 @@ TEST(TurnedRect, EmptyRectangleContainsNothingAndConvertsNothingWithoutPicture) 
     EXPECT_TRUE(painter.calls.empty());
 }
 
-TEST(TurnedRectPainter, DrawsOutlineMarksOrientationAndTheGrabPointUnderThePointer) {
+TEST(TurnedRectPainter, DrawsOutlineMarksOrientationAndTheGrabPointUnderThePointer)
+{
     const TurnedRect r = spanned();
     RecordingPainter painter;
     TurnedRectPainter(painter).Draw(r, rel(205, 163));

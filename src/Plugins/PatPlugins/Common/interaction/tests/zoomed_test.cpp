@@ -23,7 +23,8 @@ public:
 
 const char* const WholePhoto = R"({"br":{"x":1.0,"y":1.0},"tl":{"x":0.0,"y":0.0}})";
 
-void expectRect(const sRect& r, float l, float t, float rr, float b) {
+void expectRect(const sRect& r, float l, float t, float rr, float b)
+{
     EXPECT_FLOAT_EQ(r.tl.x, l);
     EXPECT_FLOAT_EQ(r.tl.y, t);
     EXPECT_FLOAT_EQ(r.br.x, rr);
@@ -32,7 +33,8 @@ void expectRect(const sRect& r, float l, float t, float rr, float b) {
 
 }  // namespace
 
-TEST(ZoomedWidgetAlgorithm, NewAlgorithmHasTheWholePhotoAndNoExtras) {
+TEST(ZoomedWidgetAlgorithm, NewAlgorithmHasTheWholePhotoAndNoExtras)
+{
     BareZoomed alg;
     const auto meta = alg.getPatternMeta();
     ASSERT_EQ(meta.size(), 1u);
@@ -42,7 +44,8 @@ TEST(ZoomedWidgetAlgorithm, NewAlgorithmHasTheWholePhotoAndNoExtras) {
     EXPECT_EQ(alg.getCurrentAction(), 0);
 }
 
-TEST(ZoomedWidgetAlgorithm, SetCurrentActionStoresWithoutSignalling) {
+TEST(ZoomedWidgetAlgorithm, SetCurrentActionStoresWithoutSignalling)
+{
     BareZoomed alg;
     int emitted = 0;
     alg.actionChanged.connect([&](int) { ++emitted; });
@@ -51,7 +54,8 @@ TEST(ZoomedWidgetAlgorithm, SetCurrentActionStoresWithoutSignalling) {
     EXPECT_EQ(emitted, 0);
 }
 
-TEST(ZoomedWidgetAlgorithm, CutsComposeIntoTheCropRectangle) {
+TEST(ZoomedWidgetAlgorithm, CutsComposeIntoTheCropRectangle)
+{
     BareZoomed alg;
     alg.updateCropRect(sRect(sPoint(0.2f, 0.1f), sPoint(0.6f, 0.9f)));
     expectRect(alg.getCurrentCropRect(), 0.2f, 0.1f, 0.6f, 0.9f);
@@ -63,13 +67,13 @@ TEST(ZoomedWidgetAlgorithm, CutsComposeIntoTheCropRectangle) {
     EXPECT_EQ(alg.getPatternMeta().at("cropRect"), WholePhoto);
 }
 
-TEST(ZoomedWidgetAlgorithm, JsonFormsOfPointsAndRectangles) {
+TEST(ZoomedWidgetAlgorithm, JsonFormsOfPointsAndRectangles)
+{
     const struct {
         sRect rect;
         const char* text;
     } cases[] = {
-        {sRect(sPoint(0.25f, 0.5f), sPoint(1.0f, 0.75f)),
-         R"({"br":{"x":1.0,"y":0.75},"tl":{"x":0.25,"y":0.5}})"},
+        {sRect(sPoint(0.25f, 0.5f), sPoint(1.0f, 0.75f)), R"({"br":{"x":1.0,"y":0.75},"tl":{"x":0.25,"y":0.5}})"},
         {sRect(sPoint(0.1f, -2.0f), sPoint(123.5f, 0.3f)),
          R"({"br":{"x":123.5,"y":0.300000011920929},"tl":{"x":0.100000001490116,"y":-2.0}})"},
     };

@@ -31,7 +31,10 @@ public:
     sPoint getPatternSize() const override { return sPoint(80, 320); }
 };
 
-cImage blank(int w, int h) { return cImage(cPixelCore(sPoint(w, h))); }
+cImage blank(int w, int h)
+{
+    return cImage(cPixelCore(sPoint(w, h)));
+}
 
 // Straight vertical body of n ribs from x = 0.25 to x = 0.75, y = 0.1 + 0.125 i.
 void body(std::size_t n, Points& l, Points& r)

@@ -16,7 +16,8 @@ cImage filledImage(int w, int h, const sColor& c)
 {
     cPixelCore img(sPoint(w, h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.SetPixel(sPoint(x, y), c);
+        for (int x = 0; x < w; ++x)
+            img.SetPixel(sPoint(x, y), c);
     return cImage(img);
 }
 
@@ -34,7 +35,8 @@ void straightBody(const std::vector<float>& ys, float l, float r, Points& left, 
 bool allFinite(const Points& pts)
 {
     for (const sPoint& p : pts)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
     return true;
 }
 
@@ -177,7 +179,8 @@ TEST(Extractor, BentBodyIsStraightenedAlongItsSpine)
     ASSERT_EQ(S.size(), spine.size());
     float along = spine[0].y;
     for (std::size_t i = 0; i < S.size(); ++i) {
-        if (i > 0) along += PointPointDistance(spine[i - 1], spine[i]);
+        if (i > 0)
+            along += PointPointDistance(spine[i - 1], spine[i]);
         EXPECT_NEAR(S[i].x, spine[0].x, 1e-5f) << i;
         EXPECT_NEAR(S[i].y, along, 1e-5f) << i;
         // Ribs keep their length and stay centred on the spine.
@@ -268,7 +271,8 @@ TEST(Extractor, EmptyOutlineRendersBlack)
     EXPECT_TRUE(ex.getTriangles().empty());
     ASSERT_TRUE(ex.RenderPattern(sPoint(8, 12)));
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(ex.getStomImage().PixelAt(sPoint(x, y)), sColor(0, 0, 0));
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(ex.getStomImage().PixelAt(sPoint(x, y)), sColor(0, 0, 0));
 }
 
 TEST(Extractor, SetImageRectKeepsTheOutline)
@@ -305,8 +309,7 @@ TEST(Extractor, DrawsContoursSpineAndRibs)
     RecordingPainter painter;
     ex.DrawZoomedConture(painter);
     const std::vector<std::string> expected = {
-        "points 2 6.000000 5", "points 2 6.000000 4", "lines 2 3", "points 2 4.800000 2", "lines 2 2",
-        "lines 2 2",
+        "points 2 6.000000 5", "points 2 6.000000 4", "lines 2 3", "points 2 4.800000 2", "lines 2 2", "lines 2 2",
     };
     EXPECT_EQ(painter.calls, expected);
 }

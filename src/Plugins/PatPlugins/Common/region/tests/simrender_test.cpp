@@ -15,7 +15,8 @@ cPixelCore filled(int w, int h, const sColor& c)
 {
     cPixelCore img(sPoint(w, h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.SetPixel(sPoint(x, y), c);
+        for (int x = 0; x < w; ++x)
+            img.SetPixel(sPoint(x, y), c);
     return img;
 }
 
@@ -24,7 +25,8 @@ cPixelCore filled(int w, int h, const sColor& c)
 void drawFullSquare(Rasterizer& r)
 {
     const sPoint corners[6] = {{-1, -1}, {-1, 1}, {1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-    for (const sPoint& p : corners) r.AddVertex(p);
+    for (const sPoint& p : corners)
+        r.AddVertex(p);
 }
 
 // Interpolated colours are exact only up to rounding of the barycentric
@@ -34,7 +36,8 @@ int countPixels(const cPixelCore& img, const sColor& c)
     int n = 0;
     const sPoint size = img.GetSize();
     for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x) n += colorsInRange(img.PixelAt(sPoint(x, y)), c, 1);
+        for (int x = 0; x < size.x; ++x)
+            n += colorsInRange(img.PixelAt(sPoint(x, y)), c, 1);
     return n;
 }
 
@@ -82,9 +85,11 @@ TEST(Rasterizer, VertexColourModulatesTexture)
         cPixelCore surface = filled(10, 10, kOld);
         Rasterizer r(&surface);
         r.SetTexture(&texture);
-        if (!c.colourOn) r.Disable(Rasterizer::COLOR);
+        if (!c.colourOn)
+            r.Disable(Rasterizer::COLOR);
         r.Begin();
-        if (c.addBlack) r.AddColor(sColor(0, 0, 0));
+        if (c.addBlack)
+            r.AddColor(sColor(0, 0, 0));
         drawFullSquare(r);
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 9; ++x) {
@@ -100,7 +105,8 @@ TEST(Rasterizer, SamplesTextureAtInterpolatedCoordinates)
     // Left half red, right half blue; the texture coordinates mirror it.
     cPixelCore texture = filled(4, 4, sColor(255, 0, 0));
     for (int y = 0; y < 4; ++y)
-        for (int x = 2; x < 4; ++x) texture.SetPixel(sPoint(x, y), sColor(0, 0, 255));
+        for (int x = 2; x < 4; ++x)
+            texture.SetPixel(sPoint(x, y), sColor(0, 0, 255));
 
     cPixelCore surface(sPoint(20, 20));
     Rasterizer r(&surface);
@@ -134,10 +140,12 @@ TEST(Rasterizer, IncompleteAndDegenerateTrianglesDrawNothing)
         r.Disable(Rasterizer::TEXTURE);
         r.AddColor(kGreen);
         r.Begin();
-        for (const sPoint& p : c.before) r.AddVertex(p);
+        for (const sPoint& p : c.before)
+            r.AddVertex(p);
         r.End();
         r.Begin();
-        for (const sPoint& p : c.after) r.AddVertex(p);
+        for (const sPoint& p : c.after)
+            r.AddVertex(p);
         EXPECT_EQ(countPixels(surface, kOld), 64);
     }
 }
@@ -158,7 +166,8 @@ TEST(Rasterizer, FourthVertexStartsNewTriangle)
     r2.AddColor(kGreen);
     r2.Begin();
     const sPoint v[4] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-    for (const sPoint& p : v) r2.AddVertex(p);  // the fourth waits for two more
+    for (const sPoint& p : v)
+        r2.AddVertex(p);  // the fourth waits for two more
     const int afterFirst = countPixels(second, kGreen);
     EXPECT_GT(afterFirst, 0);
     EXPECT_LT(afterFirst, 49);
@@ -173,7 +182,8 @@ TEST(Rasterizer, TriangleOutsideSurfaceIsClipped)
     r.Begin();
     // Far beyond every edge: only in-surface pixels are written.
     const sPoint v[3] = {{-50, -50}, {-50, 60}, {60, -50}};
-    for (const sPoint& p : v) r.AddVertex(p);
+    for (const sPoint& p : v)
+        r.AddVertex(p);
     EXPECT_EQ(countPixels(surface, kGreen), 25);
 }
 
@@ -211,8 +221,7 @@ TEST(Rasterizer, ToColorTruncatesAndKeepsLowByte)
     EXPECT_EQ(simrender::toColor(sVector3(1.0f, 0.5f, 0.0f)), sColor(255, 127, 0));
     // 2 * 255 = 510 -> 0x1FE -> 0xFE; -1/255 * 255 = -1 -> 0xFF.
     EXPECT_EQ(simrender::toColor(sVector3(2.0f, -1.0f / 255.0f, 0.999f)), sColor(254, 255, 254));
-    EXPECT_EQ(simrender::toColor(sVector3(std::numeric_limits<float>::quiet_NaN(), 1e30f, 0.0f)),
-              sColor(0, 0, 0));
+    EXPECT_EQ(simrender::toColor(sVector3(std::numeric_limits<float>::quiet_NaN(), 1e30f, 0.0f)), sColor(0, 0, 0));
 
     std::ostringstream os;
     simrender::operator<<(os, sPoint(1.5f, -2));

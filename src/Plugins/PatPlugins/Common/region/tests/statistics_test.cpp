@@ -40,13 +40,12 @@ TEST_P(RegressionCases, CertaintyAndLineEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     Statistics, RegressionCases,
-    ::testing::Values(
-        LineCase{"slanted", {{0, 1}, {1, 3}, {2, 5}}, 1.0f, {0, 1}, {2, 5}},
-        // All x equal: a steep line of slope 100 through the mean, given a
-        // direction by stepping 0.1 to the right.
-        LineCase{"vertical", {{0.5f, 0}, {0.5f, 1}, {0.5f, 2}}, 1.0f, {0.5f, 1}, {0.6f, 11}},
-        LineCase{"uncorrelated", {{0, 0}, {1, 1}, {2, 0}}, 0.0f, {0, 1.0f / 3}, {2, 1.0f / 3}},
-        LineCase{"horizontal", {{0, 2}, {1, 2}, {3, 2}}, 1.0f, {0, 2}, {3, 2}}),
+    ::testing::Values(LineCase{"slanted", {{0, 1}, {1, 3}, {2, 5}}, 1.0f, {0, 1}, {2, 5}},
+                      // All x equal: a steep line of slope 100 through the mean, given a
+                      // direction by stepping 0.1 to the right.
+                      LineCase{"vertical", {{0.5f, 0}, {0.5f, 1}, {0.5f, 2}}, 1.0f, {0.5f, 1}, {0.6f, 11}},
+                      LineCase{"uncorrelated", {{0, 0}, {1, 1}, {2, 0}}, 0.0f, {0, 1.0f / 3}, {2, 1.0f / 3}},
+                      LineCase{"horizontal", {{0, 2}, {1, 2}, {3, 2}}, 1.0f, {0, 2}, {3, 2}}),
     [](const ::testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
 
 TEST(Statistics, MomentsArePopulationMoments)
