@@ -36,14 +36,8 @@ namespace {
 
 const char* const kProduct = "Bellyprint";
 
-std::string ToUtf8(const wxString& text)
-{
-    return text.utf8_string();
-}
-wxString FromUtf8(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
+std::string ToUtf8(const wxString& text) { return text.utf8_string(); }
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
 
 // The log of an instance that another one refuses: it must not touch the
 // running instance's log, so it writes nowhere.
@@ -124,10 +118,7 @@ cApp::~cApp()
     Log.reset();
 }
 
-wxWindow* cApp::GetWndMain()
-{
-    return MainFrame;
-}
+wxWindow* cApp::GetWndMain() { return MainFrame; }
 
 std::string cApp::GetCmnDataDir()
 {
@@ -210,7 +201,9 @@ bool cApp::OnInit()
             if (!compare)
                 throw std::runtime_error(ToUtf8(_("App: Error while loading first picture!")));
             compare->PictureSaved.connect(
-                [this](const std::string& picture, const std::string& animal) { OnPictureSaved(picture, animal); });
+                [this](const std::string& picture, const std::string& animal) {
+                    OnPictureSaved(picture, animal);
+                });
         }
         Bind(wxEVT_IDLE, &cApp::OnIdle, this);
         return true;
@@ -250,9 +243,9 @@ void cApp::CheckInstances()
     if (!InstanceChecker || !InstanceGuarded)
         throw std::runtime_error(ToUtf8(_("Error while registering the running instance")));
     if (InstanceChecker->IsAnotherRunning())
-        throw std::runtime_error(
-            ToUtf8(_("Only one running instance of Bellyprint is allowed\nIf the problem persists, try to "
-                     "close Workbench.exe with the task manager or restart your pc.")));
+        throw std::runtime_error(ToUtf8(
+            _("Only one running instance of Bellyprint is allowed\nIf the problem persists, try to "
+              "close Workbench.exe with the task manager or restart your pc.")));
 }
 
 void cApp::ParseCommandLine()
@@ -267,14 +260,16 @@ void cApp::ParseCommandLine()
     CommandLine.Create(static_cast<int>(pointers.size()), pointers.data());
     CommandLineRead = true;
     if (!CommandLine.HasSettingsFile())
-        throw std::runtime_error(ToUtf8(_("A option file must be passed on the command line with the -s option!")));
+        throw std::runtime_error(
+            ToUtf8(_("A option file must be passed on the command line with the -s option!")));
     ModuleSettingsName = CommandLine.GetSettingsFile();
     PictureFile = CommandLine.HasImageFile() ? CommandLine.GetImageFile() : std::string();
 }
 
 void cApp::LoadSettings()
 {
-    auto settings = std::make_unique<cSettings>(GetCmnDataDir(), ModuleSettingsName, ToUtf8(_(kProduct)));
+    auto settings = std::make_unique<cSettings>(GetCmnDataDir(), ModuleSettingsName,
+                                                ToUtf8(_(kProduct)));
     settings->SetLog(Log.get());
     Settings = std::move(settings);
 }
@@ -299,7 +294,8 @@ void cApp::LoadModule()
     SetWorkbenchServices(&g_Services);
     // The database and single views browse the module's databases.
     SetModuleDatabaseSource([this] {
-        return ModuleData ? sModuleDatabase{ModuleData->GetStomachDB(), ModuleData->GetConnector()} : sModuleDatabase{};
+        return ModuleData ? sModuleDatabase{ModuleData->GetStomachDB(), ModuleData->GetConnector()}
+                          : sModuleDatabase{};
     });
 }
 

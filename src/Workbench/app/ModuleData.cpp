@@ -32,23 +32,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ToUtf8(const wxString& text)
-{
-    return text.utf8_string();
-}
-wxString FromUtf8(const std::string& text)
-{
-    return wxString::FromUTF8(text);
-}
+std::string ToUtf8(const wxString& text) { return text.utf8_string(); }
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
 
-ISettings& Settings()
-{
-    return *g_App->GetSettings();
-}
-ILog* Log()
-{
-    return g_App->GetLog();
-}
+ISettings& Settings() { return *g_App->GetSettings(); }
+ILog* Log() { return g_App->GetLog(); }
 
 void Message(const std::string& text)
 {
@@ -62,10 +50,7 @@ void Journal(const std::string& text)
         log->Journal(text);
 }
 
-[[noreturn]] void Fail(const wxString& text)
-{
-    throw std::runtime_error(ToUtf8(text));
-}
+[[noreturn]] void Fail(const wxString& text) { throw std::runtime_error(ToUtf8(text)); }
 
 // Settings carried over from the original platform name Windows paths,
 // which mean nothing here.
@@ -99,7 +84,8 @@ bool IsProtectedDatabaseFolder(const std::string& folder)
     return probe.empty() || ::access(probe.c_str(), W_OK | X_OK) != 0;
 }
 
-cModuleData::cModuleData(const std::string& moduleSettingsName) : ModuleSettingsName(moduleSettingsName)
+cModuleData::cModuleData(const std::string& moduleSettingsName)
+    : ModuleSettingsName(moduleSettingsName)
 {
     try {
         LoadDBConnector();
@@ -165,7 +151,8 @@ void cModuleData::LoadDBConnector()
 
 std::string cModuleData::GetDatabaseFileName() const
 {
-    const std::string module = Settings().GetOptionString(ModuleSettingsName, "Database/File", "USECOMMON");
+    const std::string module =
+        Settings().GetOptionString(ModuleSettingsName, "Database/File", "USECOMMON");
     if (module != "USECOMMON")
         return module;
     try {
@@ -174,15 +161,16 @@ std::string cModuleData::GetDatabaseFileName() const
     }
     const std::string connector = Connector ? Connector->GetName() : std::string();
     Message("F8");
-    Message(ToUtf8(FormatTranslated("Please choose your database file! DBConnector: %s", FromUtf8(connector))));
+    Message(ToUtf8(FormatTranslated("Please choose your database file! DBConnector: %s",
+                                    FromUtf8(connector))));
     wxMessageBox(_("The following dialog asks you to select a file where the contents\nof the external "
                    "database should be saved. Please choose a file which is appropriate to\nyour "
                    "database module."),
                  wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     const std::string extension = Connector ? Connector->getDefaultExtension() : std::string();
-    const wxString chosen =
-        wxFileSelector(wxString::Format("Please choose your database file! DBConnector: %s", FromUtf8(connector)),
-                       wxEmptyString, wxEmptyString, FromUtf8(extension), wxEmptyString, wxFD_SAVE);
+    const wxString chosen = wxFileSelector(
+        wxString::Format("Please choose your database file! DBConnector: %s", FromUtf8(connector)),
+        wxEmptyString, wxEmptyString, FromUtf8(extension), wxEmptyString, wxFD_SAVE);
     if (chosen.empty())
         Fail(_("No database file was specified!"));
     const std::string file = ToUtf8(chosen);
@@ -218,10 +206,10 @@ void cModuleData::LoadStomachDB()
         Message("F10");
         const std::string locked = e.reason().substr(1);
         const std::string folder = fs::path(locked).parent_path().string();
-        const wxString text =
-            FormatTranslated("Could not acquire a lock for the database in %s. Check if no other instance of "
-                             "Bellyprint uses this database and delete the file %s manually otherwise.",
-                             FromUtf8(folder), FromUtf8(locked));
+        const wxString text = FormatTranslated(
+            "Could not acquire a lock for the database in %s. Check if no other instance of "
+            "Bellyprint uses this database and delete the file %s manually otherwise.",
+            FromUtf8(folder), FromUtf8(locked));
         Journal("Error to acquire exclusive lock for StomachDB in " + path);
         Fail(text);
     }
@@ -235,15 +223,16 @@ std::unique_ptr<cStomachDB> cModuleData::createStomachDB(std::string path)
 
 std::string cModuleData::GetNewIntDBLocation()
 {
-    const int answer =
-        wxMessageBox(_("You have chosen to create a new or select an existing internal database (Or this is the "
-                       "first start of the species module). Do you want to create a new internal database (Yes) "
-                       "or load an already existing database (No)?"),
-                     _("Create new or select existing database?"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    const int answer = wxMessageBox(
+        _("You have chosen to create a new or select an existing internal database (Or this is the "
+          "first start of the species module). Do you want to create a new internal database (Yes) "
+          "or load an already existing database (No)?"),
+        _("Create new or select existing database?"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
     if (answer == wxYES) {
         for (;;) {
-            wxDirDialog chooser(g_App->GetWndMain(), _("Please choose the directory where you want to store pattern "
-                                                       "data for the current species!"));
+            wxDirDialog chooser(g_App->GetWndMain(),
+                                _("Please choose the directory where you want to store pattern "
+                                  "data for the current species!"));
             if (chooser.ShowModal() != wxID_OK)
                 return std::string();
             const wxString folder = chooser.GetPath();
@@ -264,12 +253,13 @@ std::string cModuleData::GetNewIntDBLocation()
         }
     }
     if (answer == wxNO) {
-        wxFileDialog chooser(nullptr,
-                             _("Please choose the filename of the internal database you would like to load. Be sure "
-                               "to select a database of the appropriate species (Species module can be seen in the "
-                               "title of the main window)."),
-                             wxEmptyString, wxEmptyString, _("Bellyprint internal databases *.db|*.db"),
-                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        wxFileDialog chooser(
+            nullptr,
+            _("Please choose the filename of the internal database you would like to load. Be sure "
+              "to select a database of the appropriate species (Species module can be seen in the "
+              "title of the main window)."),
+            wxEmptyString, wxEmptyString, _("Bellyprint internal databases *.db|*.db"),
+            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (chooser.ShowModal() != wxID_OK)
             return std::string();
         return ToUtf8(chooser.GetPath());
@@ -279,11 +269,11 @@ std::string cModuleData::GetNewIntDBLocation()
 
 void cModuleData::SelectNewIntDB()
 {
-    const int answer =
-        wxMessageBox(_("It is not recommended to have more than one internal database per species because of the "
-                       "possibility of mixing up several databases. Do you really want to change or create a new "
-                       "internal database?"),
-                     _("Multiple databases not recommended"), wxYES_NO | wxICON_EXCLAMATION | wxCENTRE);
+    const int answer = wxMessageBox(
+        _("It is not recommended to have more than one internal database per species because of the "
+          "possibility of mixing up several databases. Do you really want to change or create a new "
+          "internal database?"),
+        _("Multiple databases not recommended"), wxYES_NO | wxICON_EXCLAMATION | wxCENTRE);
     if (answer != wxYES)
         return;
     const std::string path = GetNewIntDBLocation();
@@ -292,8 +282,8 @@ void cModuleData::SelectNewIntDB()
         return;
     }
     Settings().SetOption(ModuleSettingsName, "Datafile", path);
-    wxMessageBox(_("Changes take effect after restarting Bellyprint. Programm will now close."), wxMessageBoxCaptionStr,
-                 wxOK | wxCENTRE);
+    wxMessageBox(_("Changes take effect after restarting Bellyprint. Programm will now close."),
+                 wxMessageBoxCaptionStr, wxOK | wxCENTRE);
     g_App->MustExit(true);
 }
 
@@ -301,7 +291,8 @@ void cModuleData::LoadPlugins()
 {
     std::string value;
     try {
-        value = Settings().GetOptionString(g_App->GetSettings()->GetModuleSettingsFileName(), "AnalyzePlugins");
+        value = Settings().GetOptionString(g_App->GetSettings()->GetModuleSettingsFileName(),
+                                           "AnalyzePlugins");
     } catch (const std::exception&) {
         return;
     }
@@ -342,7 +333,8 @@ void cModuleData::AddAnalysisPlugin(IAnalysisPlugin* plugin)
     AnalysisPlugins.emplace_back(plugin, nullptr);
 }
 
-void cModuleData::ExecuteAnalyzePlugins(cStomachPattern& pattern, const cImage& image, const std::string& fileName)
+void cModuleData::ExecuteAnalyzePlugins(cStomachPattern& pattern, const cImage& image,
+                                        const std::string& fileName)
 {
     for (auto& entry : AnalysisPlugins) {
         try {
@@ -410,12 +402,14 @@ std::vector<PatternID> cModuleData::GetMostSimiliar(const cStomachPattern* patte
         throw std::runtime_error(ToUtf8(_("No pattern database is open!")));
     if (!Ranking)
         Ranking = std::make_unique<cRanking>(*StomachDB, *g_PatPlugin, Log());
-    const int threads = Settings().GetOptionInt(Settings().GetGlobalSettingsFile(), "NumCompareThreads", -1);
+    const int threads =
+        Settings().GetOptionInt(Settings().GetGlobalSettingsFile(), "NumCompareThreads", -1);
     if (!pattern && StomachDB->GetNumAnimals() > 0)
         throw std::runtime_error(ToUtf8(_("There was no picture loaded!")));
     if (!pattern)
         return {};
-    return RankWithProgress(*Ranking, *pattern, count, threads, g_App->GetWndMain(), StomachDB->GetNumAnimals());
+    return RankWithProgress(*Ranking, *pattern, count, threads, g_App->GetWndMain(),
+                            StomachDB->GetNumAnimals());
 }
 
 const std::vector<PatternID>& cModuleData::GetLastResult() const

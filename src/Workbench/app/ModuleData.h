@@ -31,7 +31,8 @@ public:
     cStomachDB* GetStomachDB() const { return StomachDB.get(); }
 
     void AddAnalysisPlugin(IAnalysisPlugin* plugin);
-    void ExecuteAnalyzePlugins(cStomachPattern& pattern, const cImage& image, const std::string& fileName);
+    void ExecuteAnalyzePlugins(cStomachPattern& pattern, const cImage& image,
+                               const std::string& fileName);
     // The pattern plugin, the connector, then the analysis plugins.
     std::vector<IPlugin*> GetLoadedPlugins() const;
 

@@ -76,7 +76,8 @@ void cCompView::cEventPasser::OnMenuCommand(wxCommandEvent& event)
         View->Refresh();
 }
 
-cCompView::cCompView(wxWindow* parent) : ICompView(parent, wxID_ANY, wxDefaultPosition, wxSize(10, 10), wxRAISED_BORDER)
+cCompView::cCompView(wxWindow* parent)
+    : ICompView(parent, wxID_ANY, wxDefaultPosition, wxSize(10, 10), wxRAISED_BORDER)
 {
     EventPasser = new cEventPasser(this);
     SetupUI();

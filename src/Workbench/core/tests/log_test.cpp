@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> Lines(const fs::path& p)
-{
+std::vector<std::string> Lines(const fs::path& p) {
     std::ifstream in(p);
     std::vector<std::string> out;
     for (std::string line; std::getline(in, line);)
@@ -41,8 +40,7 @@ const std::string kTime = R"(\[\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}\] )";
 
 }  // namespace
 
-TEST_F(LogTest, LineFormats)
-{
+TEST_F(LogTest, LineFormats) {
     // The common data folder does not exist yet: its ".." must still work.
     const fs::path file = Root / "home" / "CmnData" / ".." / "Bellyprint.log";
     {
@@ -58,15 +56,10 @@ TEST_F(LogTest, LineFormats)
     const auto lines = Lines(Root / "home" / "Bellyprint.log");
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(kTime + R"(MESSAGE: \[General\] F48)"))) << lines[0];
-    EXPECT_TRUE(std::regex_match(
-        lines[1], std::regex(kTime + R"(MESSAGE: \[General\] Log Started from Git Revision: [0-9a-f]{40})")))
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(kTime + R"(MESSAGE: \[General\] Log Started from Git Revision: [0-9a-f]{40})")))
         << lines[1];
-    const char* const rest[] = {"MESSAGE: [General] m",
-                                "MESSAGE: [General] g",
-                                "ERROR:   [Main] e",
-                                "WARNING:  [General] w",
-                                "MESSAGE: [X] two",
-                                "lines",
+    const char* const rest[] = {"MESSAGE: [General] m", "MESSAGE: [General] g", "ERROR:   [Main] e",
+                                "WARNING:  [General] w", "MESSAGE: [X] two", "lines",
                                 "MESSAGE: [General] Destructing Log..."};
     for (std::size_t i = 0; i < std::size(rest); ++i) {
         const std::string& line = lines[i + 2];
@@ -77,13 +70,12 @@ TEST_F(LogTest, LineFormats)
     }
     const auto journal = Lines(Root / "home" / "journal.log");
     ASSERT_EQ(journal.size(), 1u);
-    EXPECT_TRUE(
-        std::regex_match(journal[0], std::regex(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}: picture saved)")))
+    EXPECT_TRUE(std::regex_match(journal[0],
+                                 std::regex(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}: picture saved)")))
         << journal[0];
 }
 
-TEST_F(LogTest, ThreadsWriteWholeLines)
-{
+TEST_F(LogTest, ThreadsWriteWholeLines) {
     const fs::path file = Root / "Bellyprint.log";
     {
         cLog log(file.string());
@@ -119,8 +111,7 @@ TEST_F(LogTest, ThreadsWriteWholeLines)
     EXPECT_EQ(seen.size(), 8000u);
 }
 
-TEST_F(LogTest, TwoLogsShareOneJournalThatIsNeverTruncated)
-{
+TEST_F(LogTest, TwoLogsShareOneJournalThatIsNeverTruncated) {
     {
         cLog a((Root / "Bellyprint.log").string());
         a.Journal("Workbench started");
@@ -136,13 +127,12 @@ TEST_F(LogTest, TwoLogsShareOneJournalThatIsNeverTruncated)
     std::vector<std::string> texts;
     for (const auto& line : Lines(Root / "journal.log"))
         texts.push_back(line.substr(22));
-    EXPECT_EQ(texts,
-              (std::vector<std::string>{"Workbench started", "Lineup started", "Exiting Workbench", "second run"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Workbench started", "Lineup started", "Exiting Workbench",
+                                               "second run"}));
     EXPECT_EQ(Lines(Root / "Bellyprint.log").size(), 3u);
 }
 
-TEST_F(LogTest, AppendModeKeepsTheRunningLog)
-{
+TEST_F(LogTest, AppendModeKeepsTheRunningLog) {
     const fs::path file = Root / "Bellyprint.log";
     {
         cLog running(file.string());
@@ -160,8 +150,7 @@ TEST_F(LogTest, AppendModeKeepsTheRunningLog)
     EXPECT_EQ(stillRunning, 1);
 }
 
-TEST_F(LogTest, SinkGetsMainThreadStatusAndErrorsOnly)
-{
+TEST_F(LogTest, SinkGetsMainThreadStatusAndErrorsOnly) {
     cLog log((Root / "Bellyprint.log").string());
     log.Error("before the sink", "");
     auto sink = std::make_shared<RecordingSink>();
@@ -183,8 +172,7 @@ TEST_F(LogTest, SinkGetsMainThreadStatusAndErrorsOnly)
     EXPECT_EQ(sink->errors.size(), 1u);
 }
 
-TEST_F(LogTest, StackLoggerNestsAndCountsWithoutALog)
-{
+TEST_F(LogTest, StackLoggerNestsAndCountsWithoutALog) {
     {
         stackLogger outer("no log");  // counts, writes nothing
         EXPECT_EQ(stackLogger::m_StackDepth, 1);
@@ -209,8 +197,7 @@ TEST_F(LogTest, StackLoggerNestsAndCountsWithoutALog)
                          "MESSAGE: [Stack] (2) ----> LEAVE inner", "MESSAGE: [Stack] (1) ----> LEAVE outer"}));
 }
 
-TEST_F(LogTest, UnopenableLogDropsLinesSilently)
-{
+TEST_F(LogTest, UnopenableLogDropsLinesSilently) {
     fs::create_directories(Root / "dir.log");
     cLog log((Root / "dir.log").string());
     log.Message("dropped", "");

@@ -48,10 +48,7 @@ public:
     wxWindow* WndMain = nullptr;
 };
 
-TestApp& app()
-{
-    return *static_cast<TestApp*>(wxTheApp);
-}
+TestApp& app() { return *static_cast<TestApp*>(wxTheApp); }
 
 const int PatW = 20, PatH = 40;
 
