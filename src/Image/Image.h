@@ -1,6 +1,7 @@
 #pragma once
 // The image the user interface draws: a cPixelCore that paints itself,
-// scaled, into a device context.
+// scaled, into a device context. Its data and constructors need no toolkit
+// (library ImageCore); Draw, DrawArea and ShowInWindow are in library Image.
 
 #include <string>
 

@@ -93,6 +93,157 @@ std::vector<sColor> ColorGradientRel(const cPixelCore& img, const std::vector<sP
     return gradientOfList(pts, [&img](const sPoint& a, const sPoint& b) { return ColorGradientRel(img, a, b); });
 }
 
+namespace {
+
+struct Tap {
+    int index;
+    float weight;
+};
+
+// For every target position along one axis, the source pixels it is made of
+// and their weights. Source span [a0, a1) in image pixels, n target pixels.
+std::vector<std::vector<Tap>> axisTaps(double a0, double a1, long n, long first, long last, int size, bool smooth)
+{
+    std::vector<std::vector<Tap>> taps;
+    taps.reserve(size_t(last - first));
+    const double step = (a1 - a0) / double(n);
+    auto clampIndex = [size](long i) { return int(std::min<long>(std::max<long>(i, 0), size - 1)); };
+    for (long i = first; i < last; ++i) {
+        std::vector<Tap> t;
+        if (step > 1.0) {
+            // Shrinking: the mean of the pixels the target pixel covers.
+            const long lo = long(std::floor(a0 + double(i) * step));
+            const long hi = std::max(lo + 1, long(std::ceil(a0 + double(i + 1) * step)));
+            const float w = 1.0f / float(hi - lo);
+            for (long s = lo; s < hi; ++s)
+                t.push_back({clampIndex(s), w});
+        } else if (smooth) {
+            const double s = a0 + (double(i) + 0.5) * step - 0.5;
+            const double f = std::floor(s);
+            const float frac = float(s - f);
+            t.push_back({clampIndex(long(f)), 1.0f - frac});
+            t.push_back({clampIndex(long(f) + 1), frac});
+        } else {
+            t.push_back({clampIndex(long(std::floor(a0 + (double(i) + 0.5) * step))), 1.0f});
+        }
+        taps.push_back(std::move(t));
+    }
+    return taps;
+}
+
+}  // namespace
+
+sScaledArea ScaleArea(const cPixelCore& img, const sRect& area, long width, long height, long x0, long y0, long x1,
+                      long y1, bool smooth)
+{
+    sScaledArea out;
+    const auto& rgbPlane = img.GetvImage();
+    const auto& alphaPlane = img.GetAlphaImage();
+    const int iw = int(rgbPlane.width()), ih = int(rgbPlane.height());
+    sRect a = area;
+    ReorderRect(a);
+    const double ax0 = double(a.tl.x) * iw, ax1 = double(a.br.x) * iw;
+    const double ay0 = double(a.tl.y) * ih, ay1 = double(a.br.y) * ih;
+    x0 = std::max(x0, 0L);
+    y0 = std::max(y0, 0L);
+    x1 = std::min(x1, width);
+    y1 = std::min(y1, height);
+    if (iw <= 0 || ih <= 0 || width <= 0 || height <= 0 || ax1 <= ax0 || ay1 <= ay0 || x1 <= x0 || y1 <= y0)
+        return out;
+
+    const int ow = int(x1 - x0), oh = int(y1 - y0);
+    const bool alphaValid = alphaPlane.width() == iw && alphaPlane.height() == ih;
+    const double sx = (ax1 - ax0) / double(width), sy = (ay1 - ay0) / double(height);
+    const bool inside = ax0 >= 0 && ay0 >= 0 && ax1 <= iw && ay1 <= ih;
+
+    out.Width = ow;
+    out.Height = oh;
+    out.Rgb.assign(size_t(ow) * size_t(oh) * 3, 0);
+    out.Alpha.assign(size_t(ow) * size_t(oh), 255);
+    unsigned char* rgb = out.Rgb.data();
+    bool translucent = false;
+
+    if (inside && sx >= 1.0 && sy >= 1.0) {
+        // Shrinking: area averaging of the covered block. Its edges are
+        // rounded outwards by less than one source pixel, which is less than
+        // one target pixel here.
+        const int bx0 = int(std::floor(ax0)), by0 = int(std::floor(ay0));
+        const int bx1 = std::min(iw, int(std::ceil(ax1))), by1 = std::min(ih, int(std::ceil(ay1)));
+        const cv::Rect block(bx0, by0, bx1 - bx0, by1 - by0);
+        const cv::Rect visible(int(x0), int(y0), ow, oh);
+        cv::Mat src, scaled;
+        cImageToCV(img, src);
+        cv::resize(src(block), scaled, cv::Size(int(width), int(height)), 0, 0, cv::INTER_AREA);
+        const cv::Mat part = scaled(visible);
+        for (int y = 0; y < oh; ++y)
+            std::copy_n(part.ptr<unsigned char>(y), size_t(ow) * 3, rgb + size_t(y) * size_t(ow) * 3);
+        if (alphaValid) {
+            cv::Mat al, alScaled;
+            BImageToCV(alphaPlane, al);
+            double lowest = 255;
+            cv::minMaxLoc(al(block), &lowest);
+            if (lowest < 255) {
+                cv::resize(al(block), alScaled, cv::Size(int(width), int(height)), 0, 0, cv::INTER_AREA);
+                const cv::Mat alPart = alScaled(visible);
+                for (int y = 0; y < oh; ++y)
+                    std::copy_n(alPart.ptr<unsigned char>(y), size_t(ow), out.Alpha.data() + size_t(y) * size_t(ow));
+                translucent = true;
+            }
+        }
+    } else if (!smooth && sx <= 1.0 && sy <= 1.0) {
+        // Enlarging, sharp: every target pixel takes the source pixel under
+        // its centre.
+        std::vector<int> xi(static_cast<size_t>(ow)), yi(static_cast<size_t>(oh));
+        for (int x = 0; x < ow; ++x)
+            xi[size_t(x)] = std::clamp(int(std::floor(ax0 + (double(x0 + x) + 0.5) * sx)), 0, iw - 1);
+        for (int y = 0; y < oh; ++y)
+            yi[size_t(y)] = std::clamp(int(std::floor(ay0 + (double(y0 + y) + 0.5) * sy)), 0, ih - 1);
+        for (int y = 0; y < oh; ++y) {
+            const auto* row = &rgbPlane(0, yi[size_t(y)]);
+            const unsigned char* arow = alphaValid ? &alphaPlane(0, yi[size_t(y)]) : nullptr;
+            unsigned char* d = rgb + size_t(y) * size_t(ow) * 3;
+            unsigned char* da = out.Alpha.data() + size_t(y) * size_t(ow);
+            for (int x = 0; x < ow; ++x, d += 3) {
+                const auto& px = row[xi[size_t(x)]];
+                d[0] = px.red();
+                d[1] = px.green();
+                d[2] = px.blue();
+                if (arow) {
+                    da[x] = arow[xi[size_t(x)]];
+                    translucent = translucent || da[x] != 255;
+                }
+            }
+        }
+    } else {
+        const auto xs = axisTaps(ax0, ax1, width, x0, x1, iw, smooth);
+        const auto ys = axisTaps(ay0, ay1, height, y0, y1, ih, smooth);
+        auto toByte = [](float v) { return (unsigned char)std::min(255.0f, std::max(0.0f, v + 0.5f)); };
+        for (int y = 0; y < oh; ++y) {
+            for (int x = 0; x < ow; ++x) {
+                float r = 0, g = 0, b = 0, al = 0;
+                for (const Tap& ty : ys[size_t(y)]) {
+                    for (const Tap& tx : xs[size_t(x)]) {
+                        const float w = tx.weight * ty.weight;
+                        const auto& px = rgbPlane(tx.index, ty.index);
+                        r += w * float(px.red());
+                        g += w * float(px.green());
+                        b += w * float(px.blue());
+                        al += w * float(alphaValid ? alphaPlane(tx.index, ty.index) : 255);
+                    }
+                }
+                const size_t i = size_t(y) * size_t(ow) + size_t(x);
+                rgb[3 * i] = toByte(r);
+                rgb[3 * i + 1] = toByte(g);
+                rgb[3 * i + 2] = toByte(b);
+                out.Alpha[i] = toByte(al);
+                translucent = translucent || out.Alpha[i] != 255;
+            }
+        }
+    }
+    out.Translucent = translucent;
+    return out;
+}
+
 }  // namespace image_algo
 
 namespace modimage {

@@ -24,6 +24,24 @@ std::vector<sColor> ColorGradientRel(const cPixelCore& img, const sPoint& p1, co
 std::vector<sColor> ColorGradient(const cPixelCore& img, const std::vector<sPoint>& pts);
 std::vector<sColor> ColorGradientRel(const cPixelCore& img, const std::vector<sPoint>& pts);
 
+// A part of an image scaled for display: RGB and alpha bytes row by row.
+struct sScaledArea {
+    int Width = 0;
+    int Height = 0;
+    std::vector<unsigned char> Rgb;    // Width * Height * 3
+    std::vector<unsigned char> Alpha;  // Width * Height
+    bool Translucent = false;          // some alpha below 255
+};
+
+// The relative area of img scaled onto a target of width x height pixels, of
+// which only the columns [x0, x1) and rows [y0, y1) are rendered (the part a
+// window shows). When enlarging, smooth interpolates; otherwise every image
+// pixel stays a sharp block, as a zoomed view wants. Shrinking always
+// averages. An area reaching beyond the image repeats its edge pixels.
+// Empty (Width 0) when there is nothing to render.
+sScaledArea ScaleArea(const cPixelCore& img, const sRect& area, long width, long height, long x0, long y0, long x1,
+                      long y1, bool smooth);
+
 }  // namespace image_algo
 
 namespace modimage {

@@ -36,11 +36,8 @@ TEST(ImageAlgo, PointOrderOperatorsAreStrictExceptForEquality)
         bool less, greaterEqual;
     };
     const Case cases[] = {
-        {{0, 5}, {0, 0}, false, false},
-        {{1, 1}, {0, 0}, false, true},
-        {{0, 0}, {0, 0}, false, true},
-        {{0, 0}, {1, 1}, true, false},
-        {{0, 1}, {1, 1}, false, false},
+        {{0, 5}, {0, 0}, false, false}, {{1, 1}, {0, 0}, false, true},  {{0, 0}, {0, 0}, false, true},
+        {{0, 0}, {1, 1}, true, false},  {{0, 1}, {1, 1}, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a < c.b, c.less) << c.a.x << "," << c.a.y;
@@ -69,8 +66,7 @@ TEST(ImageAlgo, GradientDropsTheFirstRowAndColumnExceptTheCorner)
             img.SetPixel(sPoint(float(x), float(y)), sColor((unsigned char)x, (unsigned char)y, 0));
 
     using image_algo::ColorGradient;
-    EXPECT_EQ(ColorGradient(img, sPoint(0, 5), sPoint(3, 5)),
-              (std::vector<sColor>{{1, 5, 0}, {2, 5, 0}}));
+    EXPECT_EQ(ColorGradient(img, sPoint(0, 5), sPoint(3, 5)), (std::vector<sColor>{{1, 5, 0}, {2, 5, 0}}));
     EXPECT_EQ(ColorGradient(img, sPoint(0, 0), sPoint(3, 0)), (std::vector<sColor>{{0, 0, 0}}));
     EXPECT_EQ(ColorGradient(img, sPoint(4, 4), sPoint(4, 4)), (std::vector<sColor>{{4, 4, 0}}));
     EXPECT_EQ(ColorGradient(img, sPoint(8, 2), sPoint(12, 2)),  // leaves the image
@@ -195,4 +191,80 @@ TEST(ModImage, RemoveColorReplacesOnlyMatchingPixels)
     cPixelCore none(img);
     modimage::RemoveColor(none, 0, sColor(255, 0, 0), 0);
     EXPECT_EQ(none.PixelAt(sPoint(1, 1)), sColor(255, 0, 0));
+}
+
+namespace {
+
+// The red channel of a scaled area, row by row.
+std::vector<std::vector<int>> redOf(const image_algo::sScaledArea& s)
+{
+    std::vector<std::vector<int>> out(size_t(s.Height), std::vector<int>(size_t(s.Width)));
+    for (size_t y = 0; y < out.size(); ++y)
+        for (size_t x = 0; x < out[y].size(); ++x)
+            out[y][x] = s.Rgb[(y * size_t(s.Width) + x) * 3];
+    return out;
+}
+
+const sRect Whole(sPoint(0, 0), sPoint(1, 1));
+
+}  // namespace
+
+TEST(ScaleArea, EnlargingKeepsSharpBlocksOrInterpolates)
+{
+    const cPixelCore img = fromRows({{0, 200}});
+    using image_algo::ScaleArea;
+    EXPECT_EQ(redOf(ScaleArea(img, Whole, 4, 2, 0, 0, 4, 2, false)),
+              (std::vector<std::vector<int>>{{0, 0, 200, 200}, {0, 0, 200, 200}}));
+    // Linear between pixel centres, edges held.
+    EXPECT_EQ(redOf(ScaleArea(img, Whole, 4, 1, 0, 0, 4, 1, true)), (std::vector<std::vector<int>>{{0, 50, 150, 200}}));
+    // Only the visible columns are rendered, at their place in the target.
+    EXPECT_EQ(redOf(ScaleArea(img, Whole, 4, 1, 1, 0, 3, 1, false)), (std::vector<std::vector<int>>{{0, 200}}));
+    // An area reaching left of the image repeats its edge pixel.
+    EXPECT_EQ(redOf(ScaleArea(img, sRect(sPoint(-0.5f, 0), sPoint(1, 1)), 3, 1, 0, 0, 3, 1, false)),
+              (std::vector<std::vector<int>>{{0, 0, 200}}));
+    // A relative area: the right half only.
+    EXPECT_EQ(redOf(ScaleArea(img, sRect(sPoint(0.5f, 0), sPoint(1, 1)), 2, 1, 0, 0, 2, 1, false)),
+              (std::vector<std::vector<int>>{{200, 200}}));
+}
+
+TEST(ScaleArea, ShrinkingAveragesColourAndAlpha)
+{
+    cPixelCore img = fromRows({{200, 0, 200, 0}, {0, 200, 0, 200}, {200, 0, 200, 0}, {0, 200, 0, 200}});
+    auto s = image_algo::ScaleArea(img, Whole, 2, 2, 0, 0, 2, 2, false);
+    EXPECT_EQ(redOf(s), (std::vector<std::vector<int>>{{100, 100}, {100, 100}}));
+    EXPECT_FALSE(s.Translucent);
+    EXPECT_EQ(s.Alpha, std::vector<unsigned char>(4, 255));
+
+    img.SetAlpha(sPoint(0, 0), 0);
+    s = image_algo::ScaleArea(img, Whole, 2, 2, 0, 0, 2, 2, false);
+    EXPECT_TRUE(s.Translucent);
+    EXPECT_EQ(s.Alpha, (std::vector<unsigned char>{191, 255, 255, 255}));
+
+    // Shrinking one way and enlarging the other mixes both rules.
+    const cPixelCore wide = fromRows({{100, 0, 0, 60}});
+    EXPECT_EQ(redOf(image_algo::ScaleArea(wide, Whole, 2, 3, 0, 0, 2, 3, false)),
+              (std::vector<std::vector<int>>{{50, 30}, {50, 30}, {50, 30}}));
+}
+
+TEST(ScaleArea, NothingToRenderGivesAnEmptyResult)
+{
+    const cPixelCore img = fromRows({{1, 2}, {3, 4}});
+    struct Case {
+        const char* what;
+        cPixelCore image;
+        sRect area;
+        long w, h, x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"empty image", cPixelCore(), Whole, 4, 4, 0, 0, 4, 4},
+        {"target without width", img, Whole, 0, 4, 0, 0, 4, 4},
+        {"area without height", img, sRect(sPoint(0, 0.5f), sPoint(1, 0.5f)), 4, 4, 0, 0, 4, 4},
+        {"visible part outside the target", img, Whole, 4, 4, 4, 0, 8, 4},
+        {"visible part empty", img, Whole, 4, 4, 2, 2, 2, 3},
+    };
+    for (const Case& c : cases) {
+        const auto s = image_algo::ScaleArea(c.image, c.area, c.w, c.h, c.x0, c.y0, c.x1, c.y1, false);
+        EXPECT_EQ(s.Width, 0) << c.what;
+        EXPECT_TRUE(s.Rgb.empty()) << c.what;
+    }
 }

@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <locale>
+#include <mutex>
 #include <stdexcept>
 
 #include <boost/lexical_cast.hpp>
 #include <vigra/error.hxx>
 
 namespace {
+
+std::mutex ShowHookLock;
+ImageTransformation::ShowHook& showHook()
+{
+    static ImageTransformation::ShowHook hook;
+    return hook;
+}
 
 std::string trim(const std::string& s)
 {
@@ -101,8 +109,7 @@ void ImageTransformation::Parse(std::istream& script)
         const std::string name = tokens.empty() ? std::string() : tokens.front();
         auto fn = Functions.find(name);
         if (fn == Functions.end())
-            throw std::runtime_error("Line " + std::to_string(lineNo) + ": Function " + name +
-                                     " not found!");
+            throw std::runtime_error("Line " + std::to_string(lineNo) + ": Function " + name + " not found!");
         Program.emplace_back(fn->second, std::move(tokens));
     }
 }
@@ -114,18 +121,15 @@ ImageTransformation::GrayImage& ImageTransformation::getImg(const std::string& n
         return it->second;
     if (!create)
         throw std::runtime_error("Image " + name + " not found!");
-    return Images.emplace(name, GrayImage(Width, Height, static_cast<unsigned char>(0)))
-        .first->second;
+    return Images.emplace(name, GrayImage(Width, Height, static_cast<unsigned char>(0))).first->second;
 }
 
-void ImageTransformation::checkParamCount(const Tokens& params, unsigned int needed,
-                                          const std::string& name)
+void ImageTransformation::checkParamCount(const Tokens& params, unsigned int needed, const std::string& name)
 {
     const size_t given = params.empty() ? 0 : params.size() - 1;
     if (given < needed)
-        throw std::runtime_error("Function " + name + ": Wrong number of arguments! " +
-                                 std::to_string(given) + " given, " + std::to_string(needed) +
-                                 " needed");
+        throw std::runtime_error("Function " + name + ": Wrong number of arguments! " + std::to_string(given) +
+                                 " given, " + std::to_string(needed) + " needed");
 }
 
 void ImageTransformation::Apply(const cImage& in, cImage& out, int channel)
@@ -135,8 +139,7 @@ void ImageTransformation::Apply(const cImage& in, cImage& out, int channel)
     Height = static_cast<int>(size.y);
     std::string output;
     Images.clear();
-    vigra_precondition(Width > 0 && Height > 0,
-                       "ImageTransformation::Apply(): the input image has no pixels.");
+    vigra_precondition(Width > 0 && Height > 0, "ImageTransformation::Apply(): the input image has no pixels.");
 
     GrayImage& input = getImg("in", true);
     const cPixelCore::RgbImage& rgb = in.GetvImage();
@@ -148,8 +151,7 @@ void ImageTransformation::Apply(const cImage& in, cImage& out, int channel)
                 if (channel < 3) {
                     v = px[channel];
                 } else {
-                    const double lum = 0.3 * double(px.red()) + 0.59 * double(px.green()) +
-                                       0.11 * double(px.blue());
+                    const double lum = 0.3 * double(px.red()) + 0.59 * double(px.green()) + 0.11 * double(px.blue());
                     v = lum <= 0.0 ? 0 : lum >= 255.0 ? 255 : static_cast<unsigned char>(lum + 0.5);
                 }
                 input(x, y) = v;
@@ -218,9 +220,21 @@ std::string ImageTransformation::show(const Tokens& p)
             const unsigned char v = src(x, y);
             rgb(x, y) = vigra::RGBValue<unsigned char>(v, v, v);
         }
-    ShownImages.push_back(cImage(rgb));
-    ShownImages.back().ShowInWindow();
+    ShowHook hook;
+    {
+        std::lock_guard<std::mutex> lock(ShowHookLock);
+        hook = showHook();
+    }
+    if (hook)
+        hook(cImage(rgb));
     return p[1];
+}
+
+ImageTransformation::ShowHook ImageTransformation::SetShowHook(ShowHook hook)
+{
+    std::lock_guard<std::mutex> lock(ShowHookLock);
+    std::swap(showHook(), hook);
+    return hook;
 }
 
 std::string ImageTransformation::result(const Tokens& p)
@@ -313,8 +327,7 @@ std::string ImageTransformation::calcVariance(const Tokens& p)
             for (int x = r; x <= W - r - 1; ++x) {
                 // columns x-r .. x+r-1, rows y-r .. y+r-1
                 auto box = [&](const std::vector<int64_t>& I) {
-                    return I[at(x + r, y + r)] - I[at(x - r, y + r)] - I[at(x + r, y - r)] +
-                           I[at(x - r, y - r)];
+                    return I[at(x + r, y + r)] - I[at(x - r, y + r)] - I[at(x + r, y - r)] + I[at(x - r, y - r)];
                 };
                 const int64_t s = box(sum), s2 = box(sq);
                 // n * s2 outgrows 64 bits for blocks of some thousand pixels.

@@ -3,7 +3,7 @@
 // images and writes another. The script is parsed once and applied to any
 // number of photographs.
 
-#include <deque>
+#include <functional>
 #include <istream>
 #include <map>
 #include <string>
@@ -27,6 +27,13 @@ public:
     ~ImageTransformation();
     ImageTransformation(const ImageTransformation&) = delete;
     ImageTransformation& operator=(const ImageTransformation&) = delete;
+
+    // How the command "show" puts an image on the screen. The script needs no
+    // window: the toolkit side installs the hook (the newt plugin opens
+    // cImage::ShowInWindow); without one, "show" shows nothing. Returns the
+    // hook it replaces.
+    typedef std::function<void(const cImage&)> ShowHook;
+    static ShowHook SetShowHook(ShowHook hook);
 
     // channel 0..2: red, green, blue; 3: luminance; anything else: black.
     void Apply(const cImage& in, cImage& out, int channel);
@@ -74,7 +81,4 @@ private:
     std::map<std::string, Command> Functions;
     std::map<std::string, GrayImage> Images;
     std::vector<Step> Program;
-    // A deque keeps every shown image at its address while the windows that
-    // show it are open.
-    std::deque<cImage> ShownImages;
 };

@@ -12,5 +12,5 @@ bp_benchmark(bench_comparison
   LIBS NewtCore Threads::Threads)
 if(TARGET bench_comparison)
   # The plain reference comparison of the tests is the yardstick.
-  target_include_directories(bench_comparison PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common/tests)
+  target_include_directories(bench_comparison PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../Common/comparison/tests)
 endif()

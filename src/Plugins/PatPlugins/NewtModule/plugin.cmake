@@ -19,6 +19,6 @@ if(BP_BUILD_TESTS)
     LIBS PatCommonGui NewtCore bp_host_services_fakes ${CMAKE_DL_LIBS})
   add_dependencies(plugin_tests NewtModule)
   # The test host is the "program" here: its resources lie beside it.
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/../Common/bitmaps/searchagain.bmp
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/../Common/plugin/bitmaps/searchagain.bmp
                  ${CMAKE_BINARY_DIR}/tests/bitmaps/searchagain.bmp COPYONLY)
 endif()

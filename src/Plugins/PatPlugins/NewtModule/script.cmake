@@ -5,7 +5,7 @@ target_sources(NewtCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ScriptCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NewtScript.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KMSpeciesAlgorithm.cpp)
-target_link_libraries(NewtCore PUBLIC Image)
+target_link_libraries(NewtCore PUBLIC ImageCore)
 
 if(BP_BUILD_TESTS)
   bp_test(script_tests SANITIZE
@@ -16,10 +16,11 @@ if(BP_BUILD_TESTS)
     LIBS NewtCore)
 endif()
 
-# The command that shows an image needs a display: a test of its own.
+# The command that shows an image, with the window the plugin hooks in: a
+# test of its own with a display.
 if(BP_BUILD_TESTS)
   bp_test(script_gui_tests GUI
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/tests/script_show_test.cpp
-    LIBS NewtCore wx_iface)
+    LIBS NewtCore Image wx_iface)
 endif()

@@ -20,7 +20,10 @@ using namespace scripttest;
 
 namespace {
 
-Rows constant(int w, int h, int v) { return Rows(h, std::vector<int>(w, v)); }
+Rows constant(int w, int h, int v)
+{
+    return Rows(h, std::vector<int>(w, v));
+}
 
 // A folder of this test's own, removed with everything in it.
 class ScratchDir {
@@ -90,8 +93,7 @@ TEST(ScriptCommands, CombineWrapsAroundAndDividesSafely)
         {"sub", {0, 255, 0, 5, 3, 200}},   // 0 - 1 wraps to 255
         {"mul", {1, 0, 0, 14, 0, 0}},      // 16 * 16 = 256 wraps to 0
         {"div", {1, 0, 1, 3, 0, 0}},       // 7 / 2 = 3; a zero divisor gives 0
-        {"max", {255, 1, 16, 7, 3, 200}},
-        {"min", {255, 0, 16, 2, 0, 0}},
+        {"max", {255, 1, 16, 7, 3, 200}}, {"min", {255, 0, 16, 2, 0, 0}},
     };
     for (const Case& c : cases) {
         TwoImages img(a, b);
@@ -131,8 +133,7 @@ TEST(ScriptCommands, LabelNumbersRegionsInScanOrder)
     // A white square on black: background first.
     Rows square = constant(4, 4, 0);
     square[1][1] = square[1][2] = square[2][1] = square[2][2] = 255;
-    EXPECT_EQ(run("label in, l", square),
-              (Rows{{1, 1, 1, 1}, {1, 2, 2, 1}, {1, 2, 2, 1}, {1, 1, 1, 1}}));
+    EXPECT_EQ(run("label in, l", square), (Rows{{1, 1, 1, 1}, {1, 2, 2, 1}, {1, 2, 2, 1}, {1, 1, 1, 1}}));
     // Diagonal neighbours join: a checkerboard has two regions.
     const Rows checker = {{0, 9, 0}, {9, 0, 9}, {0, 9, 0}};
     EXPECT_EQ(run("label in, l", checker), (Rows{{1, 2, 1}, {2, 1, 2}, {1, 2, 1}}));
@@ -221,9 +222,8 @@ TEST(ScriptCommands, SmoothingAndCorners)
 
     // A bright square: every corner detector answers at its corners, not on
     // its flat inside.
-    const cImage square = greyImage(40, 40, [](int x, int y) {
-        return x >= 12 && x < 28 && y >= 12 && y < 28 ? 255 : 0;
-    });
+    const cImage square =
+        greyImage(40, 40, [](int x, int y) { return x >= 12 && x < 28 && y >= 12 && y < 28 ? 255 : 0; });
     for (const char* cmd : {"cornerResponse", "foerstnerCorner", "rohrCorner"}) {
         const Rows r = run(std::string(cmd) + " in, c, 1.5", square);
         int corner = 0;
@@ -241,12 +241,8 @@ TEST(ScriptCommands, SmoothingAndCorners)
 TEST(ScriptCommands, FillHoles)
 {
     const Rows ring = {
-        {0, 0, 0, 0, 0, 0},
-        {0, 255, 255, 255, 255, 0},
-        {0, 255, 0, 0, 255, 0},
-        {0, 255, 0, 0, 255, 0},
-        {0, 255, 255, 255, 255, 0},
-        {0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0},     {0, 255, 255, 255, 255, 0}, {0, 255, 0, 0, 255, 0},
+        {0, 255, 0, 0, 255, 0}, {0, 255, 255, 255, 255, 0}, {0, 0, 0, 0, 0, 0},
     };
     Rows disc = ring;
     disc[2][2] = disc[2][3] = disc[3][2] = disc[3][3] = 255;
@@ -294,4 +290,19 @@ TEST(ScriptCommands, ResultAndSaveNeedTheirSourceOnly)
 {
     EXPECT_EQ(run("result never", Rows{{9}}), (Rows{{0}}));
     EXPECT_THROW(run("save missing, x.png", Rows{{9}}), std::runtime_error);
+}
+
+// "show" hands a grey picture of its source to the hook the toolkit side
+// installed, and shows nothing (and needs no window) without one.
+TEST(ScriptCommands, ShowReachesTheScreenOnlyThroughTheHook)
+{
+    const Rows in = {{0, 60, 120}, {180, 240, 255}};
+    EXPECT_EQ(run("invert in, a\nshow a", in), (Rows{{255, 195, 135}, {75, 15, 0}}));
+
+    std::vector<Rows> shown;
+    const auto previous =
+        ImageTransformation::SetShowHook([&shown](const cImage& image) { shown.push_back(rowsOf(image)); });
+    EXPECT_EQ(run("invert in, a\nshow a\nshow in", in), in);
+    ImageTransformation::SetShowHook(previous);
+    EXPECT_EQ(shown, (std::vector<Rows>{{{255, 195, 135}, {75, 15, 0}}, in}));
 }

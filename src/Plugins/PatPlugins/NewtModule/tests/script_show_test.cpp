@@ -28,6 +28,8 @@ size_t openWindows()
 
 TEST(ScriptShow, OpensAWindowPerStepAndDeliversItsSource)
 {
+    // As the newt plugin installs it.
+    const auto previous = ImageTransformation::SetShowHook([](const cImage& image) { image.ShowInWindow(); });
     const size_t before = openWindows();
     const Rows in = {{0, 60, 120}, {180, 240, 255}};
     {
@@ -47,4 +49,5 @@ TEST(ScriptShow, OpensAWindowPerStepAndDeliversItsSource)
         w->Destroy();
     wxTheApp->ProcessIdle();  // deletes the destroyed frames
     EXPECT_EQ(openWindows(), before);
+    ImageTransformation::SetShowHook(previous);
 }

@@ -1,0 +1,258 @@
+#include "PatternComparer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+#include "ComparisonEngine.h"
+#include "Properties.h"
+
+using comparison::Cells;
+using comparison::Geometry;
+
+namespace {
+
+bool looksForAreas(const cContinousPattern& p)
+{
+    const Properties& props = p.GetProperties();
+    if (!props.Has("__LookForAreas"))
+        return false;
+    const sVariant v = props.Get("__LookForAreas");
+    return v.type == 0 && v.iData == 1;
+}
+
+// Bytes that the block reads of the comparison may read behind the data.
+const size_t kReadPad = 16;
+
+// Cells are only read where a grid really has them (the sizes normally
+// agree; a pattern without data has none).
+void gridOf(const cContinousPattern& p, int& w, int& h)
+{
+    const sPoint e = p.GetCmpSize();
+    const bool any = p.GetCmpData() && e.x >= 1.0f && e.y >= 1.0f;
+    w = any ? static_cast<int>(std::min(std::floor(static_cast<double>(e.x)), 2147483647.0)) : 0;
+    h = any ? static_cast<int>(std::min(std::floor(static_cast<double>(e.y)), 2147483647.0)) : 0;
+}
+
+// The pattern's comparison data row by row, and its mask as keep bytes, in
+// the given buffers.
+Cells rowsOf(const cContinousPattern& p, int w, int h, std::vector<unsigned char>& rows,
+             std::vector<unsigned char>& keep)
+{
+    const size_t n = static_cast<size_t>(w) * h;
+    rows.resize(n + kReadPad);
+    const unsigned char* cmp = p.GetCmpData();
+    int x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Four columns at a time, one store per row.
+    for (; x + 4 <= w; x += 4) {
+        const unsigned char* c = cmp + static_cast<size_t>(x) * h;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t four =
+                uint32_t(c[y]) | uint32_t(c[y + h]) << 8 | uint32_t(c[y + 2 * h]) << 16 | uint32_t(c[y + 3 * h]) << 24;
+            std::memcpy(rows.data() + static_cast<size_t>(y) * w + x, &four, 4);
+        }
+    }
+#endif
+    for (; x < w; ++x) {
+        const unsigned char* column = cmp + static_cast<size_t>(x) * h;
+        for (int y = 0; y < h; ++y)
+            rows[static_cast<size_t>(y) * w + x] = column[y];
+    }
+    std::fill(rows.begin() + n, rows.end(), 0);
+    Cells c;
+    c.W = w;
+    c.H = h;
+    c.data = rows.data();
+    const unsigned char* ignored = p.IgnoredData();
+    if (ignored && n > 0) {
+        keep.assign(n + kReadPad, 0);
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                keep[static_cast<size_t>(y) * w + x] = ignored[static_cast<size_t>(x) * h + y] ? 0 : 0xFF;
+        c.keep = keep.data();
+    }
+    return c;
+}
+
+Geometry geometryOf(const cContinousPattern& a, const cContinousPattern& b)
+{
+    Geometry g;
+    g.Width = a.GetSize().x * 0.25f;
+    g.Height = a.GetSize().y * 0.25f;
+    gridOf(a, g.GridWA, g.GridHA);
+    gridOf(b, g.GridWB, g.GridHB);
+    return g;
+}
+
+}  // namespace
+
+float patternEquality(const cContinousPattern& a, const cContinousPattern& b)
+{
+    return patternEquality(a, b, a.GetCompareParameters());
+}
+
+float patternEquality(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p)
+{
+    PatternComparer comparer(a, b, p);
+    return comparer.patternEquality();
+}
+
+PatternComparer::PatternComparer(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p)
+    : PatternA(a), PatternB(b), IgnoredA(nullptr), IgnoredB(nullptr), Width(a.GetSize().x * 0.25f),
+      Height(a.GetSize().y * 0.25f), Params(p)
+{
+    IgnoredA = a.IgnoredData();
+    IgnoredB = b.IgnoredData();
+}
+
+float PatternComparer::patternEquality()
+{
+    comparison::Workspace& ws = comparison::threadWorkspace();
+    const std::vector<sRect>* parts;
+    if (looksForAreas(PatternA)) {
+        UseMargins = false;
+        parts = &PatternA.GetStrikingAreas();
+    } else if (looksForAreas(PatternB)) {
+        UseMargins = false;
+        parts = &PatternB.GetStrikingAreas();
+    } else {
+        UseMargins = true;
+        comparison::gridParts(Params, Width, Height, ws.parts);
+        parts = &ws.parts;
+    }
+    const Geometry g = geometryOf(PatternA, PatternB);
+    const Cells a = rowsOf(PatternA, g.GridWA, g.GridHA, ws.rowsA, ws.keepA);
+    const Cells b = rowsOf(PatternB, g.GridWB, g.GridHB, ws.rowsB, ws.keepB);
+    return comparison::compare(Params, g, UseMargins, *parts, a, b, nullptr, ws);
+}
+
+std::vector<sRect> PatternComparer::calcParts() const
+{
+    std::vector<sRect> parts;
+    comparison::gridParts(Params, Width, Height, parts);
+    return parts;
+}
+
+sRect PatternComparer::applyMargin(const sRect& r) const
+{
+    return comparison::applyMargin(Params, Width, Height, r);
+}
+
+// Both plain entry points score transform by transform, in the enumerated
+// order, as the comparison is defined.
+namespace {
+
+struct SinglePart {
+    Geometry g;
+    std::vector<unsigned char> rowsA, keepA, rowsB, keepB;
+    Cells a, b;
+    comparison::PartSetup s;
+    std::vector<int> columnMap;
+
+    SinglePart(const cContinousPattern& pa, const cContinousPattern& pb, const CompareParameters& p, bool useMargins,
+               const sRect& part)
+        : g(geometryOf(pa, pb)), a(rowsOf(pa, g.GridWA, g.GridHA, rowsA, keepA)),
+          b(rowsOf(pb, g.GridWB, g.GridHB, rowsB, keepB)), s(comparison::setupPart(p, g, useMargins, part)),
+          columnMap(static_cast<size_t>(s.x1 - s.x0) + 1)
+    {
+    }
+    float score(const CompareParameters& p, sPoint trans, sPoint scale, float bound)
+    {
+        return comparison::scoreTransform(p, g, s, a, b, trans, scale, bound, columnMap.data());
+    }
+};
+
+}  // namespace
+
+float PatternComparer::partEquality(const sRect& part) const
+{
+    float best = -FLT_MAX;
+    TransformIterator it(Params);
+    SinglePart one(PatternA, PatternB, Params, UseMargins, part);
+    while (it.NextTransform(nullptr)) {
+        const float score = one.score(Params, it.CurTrans, it.CurScale, best);
+        if (score > best)
+            best = score;
+    }
+    return best;
+}
+
+float PatternComparer::partEquality_OneTransformation(const sRect& part, const TransformIterator& it, comparePixels,
+                                                      const float& bound) const
+{
+    return SinglePart(PatternA, PatternB, Params, UseMargins, part).score(Params, it.CurTrans, it.CurScale, bound);
+}
+
+struct PreparedQuery::Data {
+    CompareParameters Params;
+    float Width = 0, Height = 0;
+    int GridW = 0, GridH = 0;
+    std::vector<unsigned char> Rows, Keep;
+    Cells A;
+    bool LooksForAreas = false;
+    bool GridValid = false;
+    std::vector<sRect> Parts;  // its striking areas or its grid
+    // For a second pattern of the same grid and the parts above; null when
+    // the parameters are refused (compare then reports why).
+    std::shared_ptr<const comparison::Plan> Plan;
+    Geometry PlanGeometry;
+};
+
+PreparedQuery::PreparedQuery(const cContinousPattern& a) : PreparedQuery(a, a.GetCompareParameters()) {}
+
+PreparedQuery::PreparedQuery(const cContinousPattern& a, CompareParameters p)
+{
+    auto d = std::make_unique<Data>();
+    d->Params = p;
+    d->Width = a.GetSize().x * 0.25f;
+    d->Height = a.GetSize().y * 0.25f;
+    gridOf(a, d->GridW, d->GridH);
+    d->A = rowsOf(a, d->GridW, d->GridH, d->Rows, d->Keep);
+    d->LooksForAreas = looksForAreas(a);
+    try {
+        if (d->LooksForAreas) {
+            d->Parts = a.GetStrikingAreas();
+        } else {
+            comparison::gridParts(p, d->Width, d->Height, d->Parts);
+            d->GridValid = true;
+        }
+        d->PlanGeometry = geometryOf(a, a);
+        d->Plan = std::make_shared<comparison::Plan>(p, d->PlanGeometry, !d->LooksForAreas, d->Parts);
+    } catch (const std::runtime_error&) {
+        // Refused parameters: every compare reports them.
+    }
+    D = std::move(d);
+}
+
+PreparedQuery::~PreparedQuery() = default;
+PreparedQuery::PreparedQuery(PreparedQuery&&) noexcept = default;
+PreparedQuery& PreparedQuery::operator=(PreparedQuery&&) noexcept = default;
+
+float PreparedQuery::compare(const cContinousPattern& b) const
+{
+    comparison::Workspace& ws = comparison::threadWorkspace();
+    const std::vector<sRect>* parts = &D->Parts;
+    bool useMargins = false, own = true;
+    if (D->LooksForAreas) {
+    } else if (looksForAreas(b)) {
+        parts = &b.GetStrikingAreas();
+        own = false;
+    } else {
+        useMargins = true;
+        if (!D->GridValid)
+            comparison::gridParts(D->Params, D->Width, D->Height, ws.parts);  // throws
+    }
+    Geometry g = D->PlanGeometry;
+    g.Width = D->Width;
+    g.Height = D->Height;
+    g.GridWA = D->GridW;
+    g.GridHA = D->GridH;
+    gridOf(b, g.GridWB, g.GridHB);
+    const Cells cb = rowsOf(b, g.GridWB, g.GridHB, ws.rowsB, ws.keepB);
+    const comparison::Plan* ready = own && D->Plan && g == D->PlanGeometry ? D->Plan.get() : nullptr;
+    return comparison::compare(D->Params, g, useMargins, *parts, D->A, cb, ready, ws);
+}

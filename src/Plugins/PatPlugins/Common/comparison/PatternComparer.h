@@ -1,0 +1,74 @@
+#pragma once
+// The similarity of two belly patterns, computed on their comparison data
+// (one byte per 4 x 4 pixels). The first pattern is cut into parts (its or
+// the second pattern's striking areas, or a grid); each part is tried under
+// every translation and scale of a TransformIterator against the second
+// pattern and scored by the negated mean absolute difference of the bytes;
+// the pattern score is 1 + mean part score / 256, exactly 1 for identical
+// patterns. Not symmetric. Everything it changes lives on the calling
+// thread, so any number of comparisons may run at once.
+
+#include <memory>
+#include <vector>
+
+#include "CompareParameters.h"
+#include "StomachPattern.h"
+#include "TransformIterator.h"
+
+// With a's own parameters (a.GetCompareParameters()).
+float patternEquality(const cContinousPattern& a, const cContinousPattern& b);
+float patternEquality(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p);
+
+class PatternComparer {
+public:
+    // Cell metric of the comparison.
+    struct comparePixels {
+        int operator()(unsigned char a, unsigned char b) const { return a > b ? a - b : b - a; }
+    };
+
+    PatternComparer(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p);
+
+    // The whole comparison. Never NaN: without any part to average it
+    // returns the lowest finite float.
+    float patternEquality();
+
+    std::vector<sRect> calcParts() const;
+    sRect applyMargin(const sRect& r) const;
+    float partEquality(const sRect& part) const;
+    // Score of one part under the iterator's current transform, or -FLT_MAX
+    // when it falls below bound on the way or compares too few cells.
+    float partEquality_OneTransformation(const sRect& part, const TransformIterator& it, comparePixels cmp,
+                                         const float& bound) const;
+
+private:
+    const cContinousPattern& PatternA;
+    const cContinousPattern& PatternB;
+    const unsigned char* IgnoredA;
+    const unsigned char* IgnoredB;
+    float Width;
+    float Height;
+    CompareParameters Params;
+    bool UseMargins = true;
+};
+
+// The first pattern of many comparisons made ready once (the ranking and the
+// self check compare one new pattern with every stored one): its comparison
+// data, its parts and their mapping under every transform. compare(b) gives
+// exactly patternEquality(a, b, p), exceptions included. The query copies
+// what it needs of a, and compare changes nothing in it, so any number of
+// threads may compare through one query at once.
+class PreparedQuery {
+public:
+    // With a's own parameters.
+    explicit PreparedQuery(const cContinousPattern& a);
+    PreparedQuery(const cContinousPattern& a, CompareParameters p);
+    ~PreparedQuery();
+    PreparedQuery(PreparedQuery&&) noexcept;
+    PreparedQuery& operator=(PreparedQuery&&) noexcept;
+
+    float compare(const cContinousPattern& b) const;
+
+private:
+    struct Data;
+    std::unique_ptr<const Data> D;
+};

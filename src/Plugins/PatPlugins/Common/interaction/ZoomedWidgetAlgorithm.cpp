@@ -1,0 +1,50 @@
+#include "ZoomedWidgetAlgorithm.h"
+
+#include "json_geometry.h"
+
+ZoomedWidgetAlgorithm::ZoomedWidgetAlgorithm() : CurrentCropRect(sPoint(0.0f, 0.0f), sPoint(1.0f, 1.0f)) {}
+
+ZoomedWidgetAlgorithm::~ZoomedWidgetAlgorithm()
+{
+    actionChanged.disconnect_all_slots();
+}
+
+int ZoomedWidgetAlgorithm::getCurrentAction() const
+{
+    return CurrentAction;
+}
+
+void ZoomedWidgetAlgorithm::setCurrentAction(int action)
+{
+    CurrentAction = action;
+}
+
+void ZoomedWidgetAlgorithm::updateCropRect(const sRect& rect)
+{
+    const sPoint tl = CurrentCropRect.tl;
+    const sPoint d = CurrentCropRect.br - CurrentCropRect.tl;
+    CurrentCropRect.tl = sPoint(tl.x + d.x * rect.tl.x, tl.y + d.y * rect.tl.y);
+    CurrentCropRect.br = sPoint(tl.x + d.x * rect.br.x, tl.y + d.y * rect.br.y);
+}
+
+void ZoomedWidgetAlgorithm::resetCropRect()
+{
+    CurrentCropRect = sRect(sPoint(0.0f, 0.0f), sPoint(1.0f, 1.0f));
+}
+
+ZoomedWidgetAlgorithm::ExtraFunctionMap ZoomedWidgetAlgorithm::getExtraFunctions()
+{
+    return ExtraFunctionMap();
+}
+
+std::string ZoomedWidgetAlgorithm::getExtraText()
+{
+    return std::string();
+}
+
+ZoomedWidgetAlgorithm::PatternMeta ZoomedWidgetAlgorithm::getPatternMeta()
+{
+    PatternMeta meta;
+    meta["cropRect"] = nlohmann::toJsonString(CurrentCropRect);
+    return meta;
+}
