@@ -69,21 +69,29 @@ start_batch() {
 }
 
 # Right-clicks the leftmost candidate and associates the picture with its
-# animal, keeping all patterns.
+# animal; in the choose-pattern dialog the given step (keep_all_patterns by
+# default).
 associate_first_candidate() {
-  local box
+  local box choose=${1:-keep_all_patterns}
   box=$(colour_box "$CANDIDATE")
   [ -n "$box" ] || { fail "no candidate marked"; return 1; }
   set -- $box
   xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) click 3
   sleep 1; xdotool key Down Return
-  keep_all_patterns && answer "Success"
+  $choose && answer "Success"
 }
 
 # "Keep all patterns" in the choose-pattern dialog: the upper of the two
 # buttons at the bottom of its right column.
 keep_all_patterns() {
   click_from_corner "Choose pattern to delete" 100 67 || return 1
+  gone "Choose pattern to delete" || { fail "choose-pattern dialog stayed"; return 1; }
+}
+
+# "Delete selected pattern", the lower button: with no click in the strip
+# the animal's first pattern goes.
+delete_selected_pattern() {
+  click_from_corner "Choose pattern to delete" 100 22 || return 1
   gone "Choose pattern to delete" || { fail "choose-pattern dialog stayed"; return 1; }
 }
 

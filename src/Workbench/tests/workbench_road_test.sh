@@ -16,7 +16,20 @@ CMN="$WORK/tst/cmn/" DATA="$WORK/tst/data"
 module_settings TST
 make_photo "$WORK/a.jpg" 7
 make_photo "$WORK/b.jpg" 7 -brightness-contrast 6x0
-[ -z "${BP_ROAD_ONLY:-}" -o "${BP_ROAD_ONLY:-}" = TST ] && road TST "$WORK/a.jpg" "$WORK/b.jpg" ""
+if [ -z "${BP_ROAD_ONLY:-}" -o "${BP_ROAD_ONLY:-}" = TST ]; then
+  road TST "$WORK/a.jpg" "$WORK/b.jpg" ""
+  # A third photograph, and its animal's first pattern deleted in the
+  # choose-pattern dialog while the candidate pane still showed it.
+  make_photo "$WORK/c.jpg" 7 -brightness-contrast 0x6
+  start_batch TST "$WORK/c.jpg"
+  waitjournal "Comparing picture $WORK/c.jpg" || fail "TST: c.jpg was not compared"
+  sleep 1
+  associate_first_candidate delete_selected_pattern
+  finish $pid
+  [ "$code" = 0 ] && pass "TST: associated, first pattern deleted, exit 0" || fail "TST: exit code $code"
+  [ "$(db_shape "$DATA/TST.db")" = "1 2" ] && [ -s "$DATA/1_1.pat" ] && [ ! -e "$DATA/1_2.pat" ] \
+    && pass "TST: the deletion is in the database at once" || fail "TST: database: $(cat "$DATA/TST.db")"
+fi
 
 # --- The newt module with its marking dialog.
 CMN="$WORK/km/cmn/" DATA="$WORK/km/data"

@@ -289,6 +289,12 @@ void cCompView::ChoosePattern(std::uint32_t animalID)
     dialog.ShowModal();
 }
 
+void cCompView::ReleaseCandidates()
+{
+    WndRight->Release();
+    WndRight->Refresh();
+}
+
 void cCompView::UpdateContent()
 {
     stackLogger scope("cCompView::UpdateContent");

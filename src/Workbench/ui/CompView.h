@@ -124,6 +124,7 @@ protected:
     std::string ChoosePicture(const std::string& message, const std::string& folder) override;
     void ChoosePattern(std::uint32_t animalID) override;
     // ICompViewWindow (Release and UpdateContent are the view's own)
+    void ReleaseCandidates() override;
     void Repaint() override { Refresh(); }
     void NotifyPictureSaved(const std::string& pictureFile, const std::string& animalName) override
     {

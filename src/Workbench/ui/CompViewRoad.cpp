@@ -217,6 +217,7 @@ void cCompViewRoad::AssociateCurrent(std::uint32_t animalID)
     AfterStore(
         file, name,
         [&] {
+            P.Window.ReleaseCandidates();
             P.Prompts.ChoosePattern(animalID);
             P.Log.Message("F61", "");
             name = Store().GetAnimalName(animalID);

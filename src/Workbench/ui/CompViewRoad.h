@@ -79,6 +79,9 @@ public:
     virtual void Release() = 0;
     // Refills both panes from the state.
     virtual void UpdateContent() = 0;
+    // Empties the candidate pane only: its cells borrow belly images that the
+    // choose-pattern dialog may delete with their pattern.
+    virtual void ReleaseCandidates() = 0;
     virtual void Repaint() = 0;
     // The view's PictureSaved notification.
     virtual void NotifyPictureSaved(const std::string& pictureFile, const std::string& animalName) = 0;

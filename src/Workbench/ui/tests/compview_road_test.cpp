@@ -51,6 +51,8 @@ public:
     void ChoosePattern(std::uint32_t animalID) override
     {
         Chosen.push_back(animalID);
+        if (WhileChoosing)
+            WhileChoosing();
         if (!DialogError.empty())
             throw std::runtime_error(DialogError);
     }
@@ -58,6 +60,7 @@ public:
     std::vector<bool> Answers;
     std::string Picture;
     std::string DialogError;
+    std::function<void()> WhileChoosing;
     std::vector<std::string> Asked, Infos, Chooser;
     std::vector<std::uint32_t> Chosen;
 };
@@ -78,6 +81,7 @@ public:
         if (RefillError)
             throw std::runtime_error("refill failed");
     }
+    void ReleaseCandidates() override { ++CandidateReleases; }
     void Repaint() override {}
     void NotifyPictureSaved(const std::string& file, const std::string& animal) override
     {
@@ -86,7 +90,7 @@ public:
             Subscriber(file, animal);
     }
     cCompViewState& State;
-    int Releases = 0, Freed = 0, Updates = 0;
+    int Releases = 0, Freed = 0, Updates = 0, CandidateReleases = 0;
     std::size_t ShownResults = 0;
     bool RefillError = false;
     std::vector<std::string> Saved;
@@ -420,6 +424,8 @@ TEST_F(RoadTest, AssociateKeepingAllAddsOnePatternThenJournalsAndNotifies)
     Prompts.Infos.clear();
     Window.Saved.clear();
     Window.Subscriber = [this](const std::string&, const std::string&) { Log.Journal("(subscriber)"); };
+    // The dialog may delete a pattern whose image a candidate cell borrows.
+    Prompts.WhileChoosing = [this] { EXPECT_EQ(Window.CandidateReleases, 1); };
 
     Road().AssociateCurrent(1);
     EXPECT_TRUE(Log.Errors().empty());
