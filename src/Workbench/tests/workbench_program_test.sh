@@ -7,36 +7,7 @@
 set -u
 BIN="$1"
 RECORDER="$2"
-WORK="$(mktemp -d)"
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
-export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-LOG="$HOME/.Bellyprint/Bellyprint.log"
-JOURNAL="$HOME/.Bellyprint/journal.log"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-openbox >/dev/null 2>&1 &
-sleep 1
-
-# Waits for a top-level window whose title contains the text.
-waitwin() { for _ in $(seq 600); do wmctrl -l | grep -qF -- "$1" && return 0; sleep 0.1; done; return 1; }
-gone() { for _ in $(seq 50); do wmctrl -l | grep -qF -- "$1" || return 0; sleep 0.1; done; return 1; }
-# Presses the default button of the box with that title.
-# A key can be lost on a busy machine before the box has the focus: retry.
-answer() {
-  waitwin "$1" || { fail "no window \"$1\""; return 1; }
-  for _ in 1 2 3 4 5; do
-    wmctrl -a "$1"; sleep 0.5; xdotool key "${2:-Return}"
-    gone "$1" && return 0
-  done
-  fail "window \"$1\" did not take the answer"; return 1
-}
-# Waits for the process to end; its exit code goes to $code.
-finish() { for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-           kill -0 "$1" 2>/dev/null && { fail "program still running"; kill -9 "$1"; }
-           wait "$1"; code=$?; }
+source "$(dirname "$0")/wm_helpers.sh"
 
 # Starts the program in the work folder with the dialog recorder; its id goes to $pid.
 DIALOGS="$WORK/dialogs.txt"
@@ -279,5 +250,4 @@ grep -qF "Loaded StomachDB from $WORK/newer/KM.db" "$JOURNAL" && pass "next star
 
 grep -q "Assert" "$WORK"/out*.txt && fail "toolkit assertion: $(grep -h Assert "$WORK"/out*.txt | head -1)"
 
-if [ $failures -eq 0 ]; then echo "workbench program: all passed"; exit 0; fi
-echo "workbench program: $failures failed"; exit 1
+summary "workbench program"
