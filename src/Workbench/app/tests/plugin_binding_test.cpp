@@ -13,19 +13,11 @@
 #include "PatPlugin.h"
 #include "PluginBinding.h"
 #include "gui_test_support.h"
-#include "host_fakes.h"
+#include "host_app_fakes.h"
 
 namespace {
 
-class TestApp : public IApp {
-public:
-    ISettings* GetSettings() override { return &Settings; }
-    wxWindow* GetWndMain() override { return nullptr; }
-    std::string GetCmnDataDir() override { return "/nonexistent/"; }
-    ILog* GetLog() override { return &Log; }
-    RecordingLog Log;
-    MapSettings Settings;
-};
+using TestApp = FakeApp;
 
 TestApp& app() { return *static_cast<TestApp*>(wxTheApp); }
 

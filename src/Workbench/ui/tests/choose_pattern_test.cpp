@@ -23,22 +23,14 @@
 #include "WndScrolledPattern.h"
 #include "dbview_fakes.h"
 #include "gui_test_support.h"
-#include "host_fakes.h"
+#include "host_app_fakes.h"
 #include "wxDlgShowHelp.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TestApp : public IApp {
-public:
-    ISettings* GetSettings() override { return &Settings; }
-    wxWindow* GetWndMain() override { return nullptr; }
-    std::string GetCmnDataDir() override { return "/nonexistent/"; }
-    ILog* GetLog() override { return &Log; }
-    MapSettings Settings;
-    RecordingLog Log;
-};
+using TestApp = FakeApp;
 
 TestApp& app() { return *static_cast<TestApp*>(wxTheApp); }
 

@@ -25,20 +25,11 @@
 #include "PluginBinding.h"
 #include "StomachPattern.h"
 #include "gui_test_support.h"
-#include "host_fakes.h"
+#include "host_app_fakes.h"
 
 namespace {
 
-class TestApp : public IApp {
-public:
-    ISettings* GetSettings() override { return &Settings; }
-    wxWindow* GetWndMain() override { return WndMain; }
-    std::string GetCmnDataDir() override { return "/nonexistent/"; }
-    ILog* GetLog() override { return &Log; }
-    RecordingLog Log;
-    MapSettings Settings;
-    wxWindow* WndMain = nullptr;
-};
+using TestApp = FakeApp;
 
 TestApp& app() { return *static_cast<TestApp*>(wxTheApp); }
 
