@@ -13,7 +13,7 @@ PACKAGES=(
   libeigen3-dev nlohmann-json3-dev libtinyxml-dev
   unixodbc-dev unixodbc odbcinst libsqliteodbc odbc-postgresql postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick fonts-dejavu-core xdg-utils xdotool openbox wmctrl
+  xvfb xauth imagemagick fonts-dejavu-core xdg-utils xdotool openbox wmctrl x11-utils
 )
 
 missing=()
