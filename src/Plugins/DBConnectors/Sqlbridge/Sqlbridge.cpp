@@ -188,11 +188,6 @@ bool cSqlbridge::CheckDatabaseFormat()
     return true;
 }
 
-void cSqlbridge::CheckDatabase()
-{
-    CheckDatabaseFormat();
-}
-
 optPanel* cSqlbridge::GetOptionPanel(wxWindow* parent)
 {
     return new optSqlbridge(parent, this);

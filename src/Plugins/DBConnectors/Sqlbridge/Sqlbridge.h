@@ -42,10 +42,8 @@ public:
     optPanel* GetOptionPanel(wxWindow* parent) override;
     std::string getDefaultExtension() const override { return "mdb"; }
 
-    virtual void LoadSettings();
+    void LoadSettings();
     void SaveSettings();
-    // The options page's check after it stored its names.
-    void CheckDatabase();
 
     // The names the options page edits.
     TableNames Names;

@@ -48,7 +48,7 @@ bool optSqlbridge::SaveSettings()
     Connector->Names.PatImage = PatImage->GetValue().utf8_string();
     Connector->Names.Picture = Picture->GetValue().utf8_string();
     try {
-        Connector->CheckDatabase();
+        Connector->CheckDatabaseFormat();
     } catch (const std::exception& e) {
         wxMessageBox(wxString::FromUTF8(e.what()), Ui("Error in external Database"), wxOK | wxICON_ERROR, nullptr);
         Connector->Names = kept;
