@@ -84,8 +84,6 @@ class cAnalysisDialog : public wxDialog {
 public:
     cAnalysisDialog(wxWindow* parent, const AnalysisIdentity& identity, const std::string& pictureFile);
 
-    wxZoomedPicWidget* GetPictureWidget() const { return Picture; }
-
 protected:
     // Left: the picture over its path; right: the controls, a stretching
     // space, Help and OK.
