@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -114,14 +113,6 @@ std::unique_ptr<cStomachPattern> PatternWith(const std::vector<std::pair<std::st
     for (const auto& p : properties)
         pattern->GetProperties_nonconst().Set(p.first, p.second);
     return pattern;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes)

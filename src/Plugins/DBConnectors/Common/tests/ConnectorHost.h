@@ -79,5 +79,4 @@ std::string ErrorOf(const std::function<void()>& action);
 std::unique_ptr<cStomachPattern> PatternWith(
     const std::vector<std::pair<std::string, sVariant>>& properties);
 
-std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "ConnectorHost.h"
+#include "ReadFile.h"
 #include "optPanel.h"
 
 namespace {
@@ -74,19 +75,19 @@ TEST_F(FlatstoreOptions, ShowsTheFileAndTheKeyColumnsHidden)
     EXPECT_EQ(fields[3]->GetValue(), "Musterdatei");
     // Nothing changed: nothing written.
     EXPECT_TRUE(page->SaveSettings());
-    EXPECT_EQ(ReadFile(file), Table);
+    EXPECT_EQ(bp::ReadFileBytes(file), Table);
 }
 
 TEST_F(FlatstoreOptions, RenamedColumnsReachTheHeaderWithTheirCellsAndTheSettings)
 {
     Enter("Bildname", "Animal", "Musterdatei");
     EXPECT_TRUE(page->SaveSettings());
-    EXPECT_EQ(ReadFile(file), "Bildname\tAnimal\tMusterdatei\tOrt\na.jpg\tKM00001\tKM00001_1.jpg\tTeich\n");
+    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tAnimal\tMusterdatei\tOrt\na.jpg\tKM00001\tKM00001_1.jpg\tTeich\n");
     EXPECT_EQ(connector->GetNumPicsOfAnimal("KM00001"), 1);
     // Two key columns swapping their names is no clash.
     Enter("Bildname", "Musterdatei", "Animal");
     EXPECT_TRUE(page->SaveSettings());
-    EXPECT_EQ(ReadFile(file), "Bildname\tMusterdatei\tAnimal\tOrt\na.jpg\tKM00001\tKM00001_1.jpg\tTeich\n");
+    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tMusterdatei\tAnimal\tOrt\na.jpg\tKM00001\tKM00001_1.jpg\tTeich\n");
     connector.reset();
     EXPECT_EQ(app.Settings.Module["Database/colAnimal"], "Musterdatei");
     EXPECT_EQ(app.Settings.Module["Database/colPatImg"], "Animal");
@@ -102,13 +103,13 @@ TEST_F(FlatstoreOptions, AClashOrAMissingColumnChangesNothing)
     for (const auto& c : cases) {
         Enter(c.picture, c.animal, c.patImage);
         EXPECT_EQ(ErrorOf([&] { page->SaveSettings(); }), c.error) << c.animal;
-        EXPECT_EQ(ReadFile(file), Table) << c.animal;
+        EXPECT_EQ(bp::ReadFileBytes(file), Table) << c.animal;
     }
     // The file was replaced by hand and lacks the animal column.
     WriteFile(file, "Bildname\tTier\tMusterdatei\n");
     Enter("Foto", "Animal", "Musterdatei");
     EXPECT_EQ(ErrorOf([&] { page->SaveSettings(); }), "Column with name Tiername does not exist!");
-    EXPECT_EQ(ReadFile(file), "Bildname\tTier\tMusterdatei\n");
+    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tTier\tMusterdatei\n");
     connector.reset();
     EXPECT_EQ(app.Settings.Module["Database/colPicture"], "Bildname");
     EXPECT_EQ(app.Settings.Module["Database/colAnimal"], "Tiername");

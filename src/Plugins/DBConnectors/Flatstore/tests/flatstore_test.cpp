@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ConnectorHost.h"
+#include "ReadFile.h"
 #include "StomachPattern.h"
 #include "exceptions.h"
 #include "gui_test_support.h"
@@ -98,7 +99,7 @@ TEST_F(FlatstoreTest, AMissingFileIsCreatedOnlyWhenTheUserAgrees)
     app.Answers = {true};
     const std::string nested = dir + "/new/folder/animals.txt";
     c->Connect(nested, static_cast<cDBConnector::DBTYPE>(3));  // the type does not matter
-    EXPECT_EQ(ReadFile(nested), NewTable);
+    EXPECT_EQ(bp::ReadFileBytes(nested), NewTable);
     EXPECT_EQ(c->GetDBFile(), nested);
     EXPECT_TRUE(c->CheckDatabaseFormat());
     EXPECT_EQ(c->CanBeAnalyzed("/photos/a.jpg"), 0);
@@ -114,7 +115,7 @@ TEST_F(FlatstoreTest, FilesThatAreNoTableAreRefusedAndKept)
         EXPECT_EQ(ErrorOf([&] { c->Connect(file, cDBConnector::DBTYPE_MSACCESS); }),
                   "The file " + file + " appears to be an MS Access file. Please choose the appropriate DBConnector!");
         c.reset();
-        EXPECT_EQ(ReadFile(file), bytes);
+        EXPECT_EQ(bp::ReadFileBytes(file), bytes);
     }
 
     // Something at the path that cannot be read is reported, not replaced.
@@ -144,7 +145,7 @@ TEST_F(FlatstoreTest, ColumnsAreOrderedAndCellsMoveWithThem)
     EXPECT_EQ(list[0].PatternImageFile, "KM1_1.jpg");
 
     ASSERT_TRUE(c->AddToDB(*Record("c.jpg", "KM3")));
-    EXPECT_EQ(ReadFile(file), "Bildname\tTiername\tMusterdatei\tAlter\tZone\t\xC4rger\n"
+    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tTiername\tMusterdatei\tAlter\tZone\t\xC4rger\n"
                               "a.jpg\tKM1\tKM1_1.jpg\t3\tNord\tviel\n"
                               "b.jpg\tKM2\t\t\t\t\n"
                               "c.jpg\tKM3\tKM3_1.jpg\t\t\t\n");
@@ -163,7 +164,7 @@ TEST_F(FlatstoreTest, WhatSpreadsheetsWriteIsRead)
     EXPECT_EQ(c->GetNumPicsOfAnimal(""), 1);  // the row of empty cells
     EXPECT_EQ(c->CanBeAnalyzed("a.jpg"), 1);
     ASSERT_TRUE(c->AddToDB(*Record("c.jpg", "KM2")));
-    EXPECT_EQ(ReadFile(file), "Bildname\tTiername\tMusterdatei\tOrt\n"
+    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tTiername\tMusterdatei\tOrt\n"
                               "a.jpg\tKM1\t\t\n"
                               "b.jpg\tKM1\tKM1_2.jpg\tTeich\n"
                               "\t\t\t\n"
@@ -184,9 +185,9 @@ TEST_F(FlatstoreTest, AddToDBAppendsTheRecordOfEveryPattern)
                                 {"Neu", sVariant(std::string("x"))}});
     ASSERT_TRUE(c->AddToDB(*pattern));
     const std::string row = "/photos/a.jpg\tKM00001\tKM00001_1.jpg\t12.5\tx\n";
-    EXPECT_EQ(ReadFile(file), "Bildname\tTiername\tMusterdatei\tLength\tNeu\n" + row);
+    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tTiername\tMusterdatei\tLength\tNeu\n" + row);
     ASSERT_TRUE(c->AddToDB(*pattern));
-    EXPECT_EQ(ReadFile(file), "Bildname\tTiername\tMusterdatei\tLength\tNeu\n" + row + row);
+    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tTiername\tMusterdatei\tLength\tNeu\n" + row + row);
     std::setlocale(LC_NUMERIC, previous.c_str());
 
     EXPECT_TRUE(app.Log.Has("message", "Line: __LookForAreas"));
@@ -203,7 +204,7 @@ TEST_F(FlatstoreTest, TabsAndLineBreaksInsideNamesOrValuesBecomeBlanks)
                                 {"AnimalName", sVariant(std::string("KM\t1"))},
                                 {"Ort\nNeu", sVariant(std::string("Teich\r\nam Wald"))}});
     ASSERT_TRUE(c->AddToDB(*pattern));
-    EXPECT_EQ(ReadFile(file), "Bildname\tTiername\tMusterdatei\tOrt Neu\n"
+    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tTiername\tMusterdatei\tOrt Neu\n"
                               "a.jpg\tKM 1\t\tTeich  am Wald\n");
     int warnings = 0;
     for (const LogLine& line : app.Log.Lines)
@@ -220,7 +221,7 @@ TEST_F(FlatstoreTest, CanBeAnalyzedSeesWhatOthersWrite)
         EXPECT_EQ(c->CanBeAnalyzed(k.first), k.second) << k.first;
 
     // Another program appends a row.
-    WriteFile(file, ReadFile(file) + "/photos/b.jpg\tKM2\tKM2_1.jpg\n");
+    WriteFile(file, bp::ReadFileBytes(file) + "/photos/b.jpg\tKM2\tKM2_1.jpg\n");
     EXPECT_EQ(c->CanBeAnalyzed("/photos/b.jpg"), 1);
     // A hand edit that keeps the size.
     ChangeBehindTheConnector(std::string(NewTable) + "/photos/a.jpg\tKM1\tKM1_1.jpg\n/photos/c.jpg\tKM2\tKM2_1.jpg\n");
@@ -234,21 +235,21 @@ TEST_F(FlatstoreTest, HandEditsSurviveTheConnectorsChanges)
     ChangeBehindTheConnector("Bildname\tTiername\tMusterdatei\tNotiz\n"
                              "a.jpg\tKM1\tKM1_1.jpg\tvon Hand\nb.jpg\tKM2\tKM2_1.jpg\t\n");
     ASSERT_TRUE(c->AddToDB(*Record("c.jpg", "KM3")));
-    EXPECT_EQ(ReadFile(file), "Bildname\tTiername\tMusterdatei\tNotiz\n"
+    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tTiername\tMusterdatei\tNotiz\n"
                               "a.jpg\tKM1\tKM1_1.jpg\tvon Hand\nb.jpg\tKM2\tKM2_1.jpg\t\nc.jpg\tKM3\tKM3_1.jpg\t\n");
 
-    ChangeBehindTheConnector(ReadFile(file) + "d.jpg\tKM4\t\tneu\n");
+    ChangeBehindTheConnector(bp::ReadFileBytes(file) + "d.jpg\tKM4\t\tneu\n");
     EXPECT_FALSE(c->DeleteFromDB("A.jpg", "KM1"));  // exact comparison
     EXPECT_FALSE(c->DeleteFromDB("a.jpg", "KM2"));
     ASSERT_TRUE(c->DeleteFromDB("a.jpg", "KM1"));  // saved at once
     const std::string expected = "Bildname\tTiername\tMusterdatei\tNotiz\n"
                                  "b.jpg\tKM2\tKM2_1.jpg\t\nc.jpg\tKM3\tKM3_1.jpg\t\nd.jpg\tKM4\t\tneu\n";
-    EXPECT_EQ(ReadFile(file), expected);
+    EXPECT_EQ(bp::ReadFileBytes(file), expected);
 
     // Ending the connector writes no table: everything is saved already.
     ChangeBehindTheConnector(expected + "e.jpg\tKM5\t\t\n");
     c.reset();
-    EXPECT_EQ(ReadFile(file), expected + "e.jpg\tKM5\t\t\n");
+    EXPECT_EQ(bp::ReadFileBytes(file), expected + "e.jpg\tKM5\t\t\n");
 }
 
 TEST_F(FlatstoreTest, AnInvalidTableIsNeverOverwritten)
@@ -263,7 +264,7 @@ TEST_F(FlatstoreTest, AnInvalidTableIsNeverOverwritten)
     EXPECT_EQ(ErrorOf([&] { c->Connect(file, cDBConnector::DBTYPE_MSACCESS); }), invalid);
     EXPECT_ANY_THROW(c->AddToDB(*Record("b.jpg", "KM2")));
     c.reset();
-    EXPECT_EQ(ReadFile(file), bad);
+    EXPECT_EQ(bp::ReadFileBytes(file), bad);
 
     // On a reload: the table read before is not saved over the file either.
     c = Open(NewTable);
@@ -272,7 +273,7 @@ TEST_F(FlatstoreTest, AnInvalidTableIsNeverOverwritten)
     EXPECT_EQ(ErrorOf([&] { c->AddToDB(*Record("b.jpg", "KM2")); }), invalid);
     EXPECT_EQ(ErrorOf([&] { c->DeleteFromDB("a.jpg", "KM1"); }), invalid);
     c.reset();
-    EXPECT_EQ(ReadFile(file), bad);
+    EXPECT_EQ(bp::ReadFileBytes(file), bad);
 
     // Once the file is mended, the connector works on it again.
     c = Open(NewTable);
@@ -294,7 +295,7 @@ TEST_F(FlatstoreTest, AFailedSaveKeepsTheOldTableAndIsReported)
         const std::string error = ErrorOf([&] { c->AddToDB(*Record("b.jpg", "KM2")); });
         std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
         EXPECT_EQ(error.rfind(failure, 0), 0u) << error;
-        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(bp::ReadFileBytes(file), before);
         EXPECT_EQ(c->GetNumPicsOfAnimal("KM2"), 0);
     }
 
@@ -310,7 +311,7 @@ TEST_F(FlatstoreTest, AFailedSaveKeepsTheOldTableAndIsReported)
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, previous);
     EXPECT_EQ(error.rfind(failure, 0), 0u) << error;
-    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(bp::ReadFileBytes(file), before);
     EXPECT_EQ(c->GetNumPicsOfAnimal("KM2"), 0);
     EXPECT_EQ(c->CanBeAnalyzed("b.jpg"), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
