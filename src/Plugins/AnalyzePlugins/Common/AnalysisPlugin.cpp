@@ -17,6 +17,7 @@
 #include "PatPluginSupport.h"
 #include "ProgramFolder.h"
 #include "StomachPattern.h"
+#include "TranslatedFormat.h"
 #include "wxDisplayFile.h"
 #include "wxDlgShowHelp.h"
 #include "wxZoomedPicWidget.h"
@@ -31,11 +32,6 @@ std::string ToUtf8(const wxString& text)
     return std::string(text.utf8_str());
 }
 
-std::string Translated(const char* source)
-{
-    return TranslateUtf8(source);
-}
-
 void ShowPluginError(const std::string& text)
 {
     wxMessageBox(FromUtf8(text), _("Error!"), wxOK | wxICON_ERROR);
@@ -45,22 +41,22 @@ cAnalysisPluginBase::cAnalysisPluginBase(IApp* app, const AnalysisIdentity& iden
 
 std::string cAnalysisPluginBase::GetName() const
 {
-    return Translated(Ident.Name);
+    return TranslateUtf8(Ident.Name);
 }
 
 std::string cAnalysisPluginBase::GetVersion() const
 {
-    return Translated("v2.0");
+    return TranslateUtf8("v2.0");
 }
 
 std::string cAnalysisPluginBase::GetDescription() const
 {
-    return Translated(Ident.Description);
+    return TranslateUtf8(Ident.Description);
 }
 
 std::string cAnalysisPluginBase::GetFileName() const
 {
-    return Translated(Ident.FileName);
+    return TranslateUtf8(Ident.FileName);
 }
 
 void cAnalysisPluginBase::DisplayHelp() const
@@ -102,7 +98,7 @@ cOneColumnPlugin::cOneColumnPlugin(IApp* app, const AnalysisIdentity& identity, 
                                    const char* prompt, const char* emptyText, const char* missingText)
     : cAnalysisPluginBase(app, identity), Key(key)
 {
-    const ColumnPrompt texts{key, preset, Translated(prompt), Translated(emptyText), Translated(missingText)};
+    const ColumnPrompt texts{key, preset, TranslateUtf8(prompt), TranslateUtf8(emptyText), TranslateUtf8(missingText)};
     Column = LoadColumnName(Settings(), texts, AskColumnNameBox);
 }
 
@@ -166,9 +162,9 @@ void cAnalysisDialog::LoadPicture()
 
 void cAnalysisDialog::OnHelp(wxCommandEvent&)
 {
-    wxDlgShowHelp help(this, Translated(Identity.HelpName), Translated(Identity.HelpTitle), std::string(),
+    wxDlgShowHelp help(this, TranslateUtf8(Identity.HelpName), TranslateUtf8(Identity.HelpTitle), std::string(),
                        ResolveHelpFile(Identity.HelpManual));
-    help.SetHelpText(Translated(Identity.HelpText));
+    help.SetHelpText(TranslateUtf8(Identity.HelpText));
     help.ShowModal();
 }
 

@@ -151,7 +151,6 @@ void ShowPluginError(const std::string& text);
 // Conversions as UTF-8 (never through the locale).
 wxString FromUtf8(const std::string& text);
 std::string ToUtf8(const wxString& text);
-std::string Translated(const char* source);
 
 template <typename Dialog, typename... Args>
 void RunAnalysisDialog(bool catchErrors, Args&&... args)

@@ -15,6 +15,7 @@
 
 #include "ISettings.h"
 #include "StomachPattern.h"
+#include "TranslatedFormat.h"
 #include "wxZoomedPicWidget.h"
 
 namespace {
@@ -201,7 +202,7 @@ void piPlaceTag::SetColumnName(const std::string& logicalName, const std::string
 void piPlaceTag::Execute(cStomachPattern& pattern, const cImage&, std::string pictureFile)
 {
     if (ColLocation.empty() || ColDate.empty() || ColGPS.empty())
-        throw std::runtime_error(Translated("Please edit the column names for PlaceTag.dll"));
+        throw std::runtime_error(TranslateUtf8("Please edit the column names for PlaceTag.dll"));
     RunAnalysisDialog<DlgPlaceTag>(true, this, nullptr, pattern, pictureFile);
 }
 
