@@ -82,14 +82,14 @@ OdbcConnection::OdbcConnection(const std::string& connectionString)
     std::string in = connectionString;
     SQLRETURN rc = SQLDriverConnect(Dbc, nullptr, reinterpret_cast<SQLCHAR*>(&in[0]), SQL_NTS, out, sizeof out,
                                     &outLength, SQL_DRIVER_NOPROMPT);
-    if (Ok(rc)) {
-        Connected = true;
+    const bool connected = Ok(rc);
+    if (connected) {
         rc = SQLSetConnectAttr(Dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                                SQL_IS_UINTEGER);
     }
     if (!Ok(rc)) {
         const std::string text = Diagnostics(SQL_HANDLE_DBC, Dbc);
-        if (Connected)
+        if (connected)
             SQLDisconnect(Dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, Dbc);
         SQLFreeHandle(SQL_HANDLE_ENV, Env);

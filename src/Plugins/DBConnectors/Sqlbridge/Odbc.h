@@ -43,7 +43,6 @@ private:
 
     SQLHENV Env = SQL_NULL_HENV;
     SQLHDBC Dbc = SQL_NULL_HDBC;
-    bool Connected = false;
     std::string QuoteChar;
     bool QuoteKnown = false;
 };
