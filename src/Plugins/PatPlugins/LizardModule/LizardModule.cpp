@@ -15,20 +15,6 @@ AlgorithmChain LZ_PPIConfig::Algorithm()
     return AlgorithmChain(curved, stom);
 }
 
-namespace {
-
-const char* const PluginDescription =
-    "name = \"LizardModule\"\n"
-    "version = \"v1.0\"\n"
-    "description = \"Module for working with patterns of Lizards\\nUses wxWidgets-2.8.3\"\n"
-    "filename = \"LizardModule.so\"\n"
-    "helpFile = 'Help/en/lizards.pdf'\n"
-    "\n"
-    "_className = \"LZ_PPIConfig\"\n"
-    "_piType = \"PatPlugin\"\n";
-
-}  // namespace
-
 extern "C" BP_VISIBLE cPatPlugin* GetPatPlugin()
 {
     return new PatPluginImplementation<LZ_PPIConfig>();
@@ -36,5 +22,6 @@ extern "C" BP_VISIBLE cPatPlugin* GetPatPlugin()
 
 extern "C" BP_VISIBLE const char* GetPluginDescription()
 {
-    return PluginDescription;
+    static const std::string text = PluginDescriptionText<LZ_PPIConfig>("LZ_PPIConfig");
+    return text.c_str();
 }

@@ -9,24 +9,11 @@ AlgorithmChain GU_PPIConfig::Algorithm() {
     return RectRegionChain<cGUPattern>(std::make_shared<GUSpeciesAlgorithm>());
 }
 
-namespace {
-
-const char* const PluginDescription =
-    "name = \"YellowBellyModule\"\n"
-    "version = \"v1.0\"\n"
-    "description = \"Module for working with patterns of BOMBINA VARIEGETA\\nUses wxWidgets-2.8.3\"\n"
-    "filename = \"YellowBellyModule.so\"\n"
-    "helpFile = 'Help/en/rotbauchunken.pdf'\n"
-    "\n"
-    "_className = \"GU_PPIConfig\"\n"
-    "_piType = \"PatPlugin\"\n";
-
-}  // namespace
-
 extern "C" BP_VISIBLE cPatPlugin* GetPatPlugin() {
     return new PatPluginImplementation<GU_PPIConfig>();
 }
 
 extern "C" BP_VISIBLE const char* GetPluginDescription() {
-    return PluginDescription;
+    static const std::string text = PluginDescriptionText<GU_PPIConfig>("GU_PPIConfig");
+    return text.c_str();
 }

@@ -313,6 +313,8 @@ sRect applyMargin(const CompareParameters& p, float width, float height, const s
                  sPoint(static_cast<float>(right), static_cast<float>(bottom)));
 }
 
+namespace {
+
 PartSetup setupPart(const CompareParameters& p, const Geometry& g, bool useMargins, const sRect& part)
 {
     PartSetup s;
@@ -339,6 +341,8 @@ PartSetup setupPart(const CompareParameters& p, const Geometry& g, bool useMargi
     return s;
 }
 
+}  // namespace
+
 void gridParts(const CompareParameters& p, float width, float height, std::vector<sRect>& parts)
 {
     if (p.NumPartsY < p.PartStepY || p.NumPartsX < p.PartStepX)
@@ -357,6 +361,10 @@ void gridParts(const CompareParameters& p, float width, float height, std::vecto
         }
 }
 
+namespace {
+
+// The score of one transform exactly as the comparison defines it, with the
+// abandoning below bound. columnMap: room for x1 - x0 + 1 ints.
 float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSetup& s, const Cells& a, const Cells& b,
                      sPoint trans, sPoint scale, float bound, int* columnMap)
 {
@@ -440,6 +448,8 @@ float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSe
         return -FLT_MAX;
     return static_cast<float>(static_cast<double>(sum) / count);
 }
+
+}  // namespace
 
 // Parts that share their columns and the columns' mapping under every
 // column key share their row sums too (the grid parts of one column do).

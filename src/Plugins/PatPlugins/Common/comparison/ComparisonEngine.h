@@ -61,12 +61,6 @@ struct PartSetup {
 };
 
 sRect applyMargin(const CompareParameters& p, float width, float height, const sRect& r);
-PartSetup setupPart(const CompareParameters& p, const Geometry& g, bool useMargins, const sRect& part);
-
-// The score of one transform exactly as the comparison defines it, with the
-// abandoning below bound. columnMap: room for x1 - x0 + 1 ints.
-float scoreTransform(const CompareParameters& p, const Geometry& g, const PartSetup& s, const Cells& a, const Cells& b,
-                     sPoint trans, sPoint scale, float bound, int* columnMap);
 
 // The grid parts of the first pattern; throws for a part step above the
 // part count.

@@ -1,7 +1,6 @@
 #include "PatternComparer.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -102,11 +101,8 @@ float patternEquality(const cContinousPattern& a, const cContinousPattern& b, Co
 }
 
 PatternComparer::PatternComparer(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p)
-    : PatternA(a), PatternB(b), IgnoredA(nullptr), IgnoredB(nullptr), Width(a.GetSize().x * 0.25f),
-      Height(a.GetSize().y * 0.25f), Params(p)
+    : PatternA(a), PatternB(b), Width(a.GetSize().x * 0.25f), Height(a.GetSize().y * 0.25f), Params(p)
 {
-    IgnoredA = a.IgnoredData();
-    IgnoredB = b.IgnoredData();
 }
 
 float PatternComparer::patternEquality()
@@ -140,51 +136,6 @@ std::vector<sRect> PatternComparer::calcParts() const
 sRect PatternComparer::applyMargin(const sRect& r) const
 {
     return comparison::applyMargin(Params, Width, Height, r);
-}
-
-// Both plain entry points score transform by transform, in the enumerated
-// order, as the comparison is defined.
-namespace {
-
-struct SinglePart {
-    Geometry g;
-    std::vector<unsigned char> rowsA, keepA, rowsB, keepB;
-    Cells a, b;
-    comparison::PartSetup s;
-    std::vector<int> columnMap;
-
-    SinglePart(const cContinousPattern& pa, const cContinousPattern& pb, const CompareParameters& p, bool useMargins,
-               const sRect& part)
-        : g(geometryOf(pa, pb)), a(rowsOf(pa, g.GridWA, g.GridHA, rowsA, keepA)),
-          b(rowsOf(pb, g.GridWB, g.GridHB, rowsB, keepB)), s(comparison::setupPart(p, g, useMargins, part)),
-          columnMap(static_cast<size_t>(s.x1 - s.x0) + 1)
-    {
-    }
-    float score(const CompareParameters& p, sPoint trans, sPoint scale, float bound)
-    {
-        return comparison::scoreTransform(p, g, s, a, b, trans, scale, bound, columnMap.data());
-    }
-};
-
-}  // namespace
-
-float PatternComparer::partEquality(const sRect& part) const
-{
-    float best = -FLT_MAX;
-    TransformIterator it(Params);
-    SinglePart one(PatternA, PatternB, Params, UseMargins, part);
-    while (it.NextTransform(nullptr)) {
-        const float score = one.score(Params, it.CurTrans, it.CurScale, best);
-        if (score > best)
-            best = score;
-    }
-    return best;
-}
-
-float PatternComparer::partEquality_OneTransformation(const sRect& part, const TransformIterator& it, comparePixels,
-                                                      const float& bound) const
-{
-    return SinglePart(PatternA, PatternB, Params, UseMargins, part).score(Params, it.CurTrans, it.CurScale, bound);
 }
 
 struct PreparedQuery::Data {

@@ -13,7 +13,6 @@
 
 #include "CompareParameters.h"
 #include "StomachPattern.h"
-#include "TransformIterator.h"
 
 // With a's own parameters (a.GetCompareParameters()).
 float patternEquality(const cContinousPattern& a, const cContinousPattern& b);
@@ -21,11 +20,6 @@ float patternEquality(const cContinousPattern& a, const cContinousPattern& b, Co
 
 class PatternComparer {
 public:
-    // Cell metric of the comparison.
-    struct comparePixels {
-        int operator()(unsigned char a, unsigned char b) const { return a > b ? a - b : b - a; }
-    };
-
     PatternComparer(const cContinousPattern& a, const cContinousPattern& b, CompareParameters p);
 
     // The whole comparison. Never NaN: without any part to average it
@@ -34,17 +28,10 @@ public:
 
     std::vector<sRect> calcParts() const;
     sRect applyMargin(const sRect& r) const;
-    float partEquality(const sRect& part) const;
-    // Score of one part under the iterator's current transform, or -FLT_MAX
-    // when it falls below bound on the way or compares too few cells.
-    float partEquality_OneTransformation(const sRect& part, const TransformIterator& it, comparePixels cmp,
-                                         const float& bound) const;
 
 private:
     const cContinousPattern& PatternA;
     const cContinousPattern& PatternB;
-    const unsigned char* IgnoredA;
-    const unsigned char* IgnoredB;
     float Width;
     float Height;
     CompareParameters Params;

@@ -24,15 +24,6 @@ const char* const CurvedRegionZoomedWidgetAlgorithm::MissedCutText =
     "The cut did not cross the outline. Draw the line across the body, from one side of the outline to the "
     "other.";
 
-namespace {
-
-float clamp01(float v)
-{
-    return std::min(1.0f, std::max(0.0f, v));
-}
-
-}  // namespace
-
 CurvedRegionZoomedWidgetAlgorithm::CurvedRegionZoomedWidgetAlgorithm(std::shared_ptr<SpeciesAlgorithm> species)
     : Species(std::move(species))
 {
@@ -195,11 +186,7 @@ int CurvedRegionZoomedWidgetAlgorithm::actionCropImage(const sPoint& press, cons
 {
     if (!WorkingImage || PointPointDistance(press, release) < MinimumCutLength)
         return -1;
-    sRect rect(press, release);
-    ReorderRect(rect);
-    // A drag that starts or ends beside the picture cuts up to its border.
-    rect.tl = sPoint(clamp01(rect.tl.x), clamp01(rect.tl.y));
-    rect.br = sPoint(clamp01(rect.br.x), clamp01(rect.br.y));
+    const sRect rect = ClampedToPicture(sRect(press, release));
     if (!(rect.br.x > rect.tl.x && rect.br.y > rect.tl.y))
         return -1;
     cutImage(rect);

@@ -1,6 +1,5 @@
 #include "RectRegionZoomedWidgetAlgorithm.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "DrawInterfaces.h"
@@ -10,11 +9,6 @@
 #include "json_geometry.h"
 
 namespace {
-
-float clamp01(float v)
-{
-    return std::min(1.0f, std::max(0.0f, v));
-}
 
 bool isWholeImage(const sRect& r)
 {
@@ -58,11 +52,9 @@ void RectRegionZoomedWidgetAlgorithm::cropImage(sRect r)
         return;
     auto region = std::make_unique<RectRegionExtractor>(*WorkingImage);
     if (!isWholeImage(r)) {
-        ReorderRect(r);
-        // A drag beyond the picture cuts up to its border, and the crop
-        // rectangle says so: the outline is drawn back through it.
-        r.tl = sPoint(clamp01(r.tl.x), clamp01(r.tl.y));
-        r.br = sPoint(clamp01(r.br.x), clamp01(r.br.y));
+        // The crop rectangle says where the cut ended: the outline is drawn
+        // back through it.
+        r = ClampedToPicture(r);
         region->SetImageRect(r.tl, r.br);
         WorkingImage = std::make_unique<cImage>(*WorkingImage, r);
         Region = std::move(region);

@@ -1,5 +1,7 @@
 #include "ZoomedWidgetAlgorithm.h"
 
+#include <algorithm>
+
 #include "json_geometry.h"
 
 ZoomedWidgetAlgorithm::ZoomedWidgetAlgorithm() : CurrentCropRect(sPoint(0.0f, 0.0f), sPoint(1.0f, 1.0f)) {}
@@ -25,6 +27,15 @@ void ZoomedWidgetAlgorithm::updateCropRect(const sRect& rect)
     const sPoint d = CurrentCropRect.br - CurrentCropRect.tl;
     CurrentCropRect.tl = sPoint(tl.x + d.x * rect.tl.x, tl.y + d.y * rect.tl.y);
     CurrentCropRect.br = sPoint(tl.x + d.x * rect.br.x, tl.y + d.y * rect.br.y);
+}
+
+sRect ZoomedWidgetAlgorithm::ClampedToPicture(sRect r)
+{
+    ReorderRect(r);
+    const auto clamp01 = [](float v) { return std::min(1.0f, std::max(0.0f, v)); };
+    r.tl = sPoint(clamp01(r.tl.x), clamp01(r.tl.y));
+    r.br = sPoint(clamp01(r.br.x), clamp01(r.br.y));
+    return r;
 }
 
 void ZoomedWidgetAlgorithm::resetCropRect()

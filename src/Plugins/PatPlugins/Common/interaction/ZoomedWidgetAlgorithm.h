@@ -50,6 +50,10 @@ public:
     boost::signals2::signal<void(int)> actionChanged;
 
 protected:
+    // r with its corners in order and inside the picture (0..1): a drag
+    // beyond the picture cuts up to its border.
+    static sRect ClampedToPicture(sRect r);
+
     int CurrentAction = 0;
     sRect CurrentCropRect;
 };

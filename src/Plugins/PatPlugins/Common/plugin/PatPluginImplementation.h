@@ -70,6 +70,19 @@ public:
     }
 };
 
+// The text GetPluginDescription returns, made from the configuration so that
+// name, version and description are kept once.
+template <class Config>
+std::string PluginDescriptionText(const char* className)
+{
+    std::string description;
+    for (const char* c = Config::Description(); *c; ++c)
+        description += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+    return std::string("name = \"") + Config::Name() + "\"\n" + "version = \"" + Config::Version() + "\"\n" +
+           "description = \"" + description + "\"\n" + "filename = \"" + Config::FileName() + "\"\n" +
+           "helpFile = '" + Config::HelpFile() + "'\n\n_className = \"" + className + "\"\n_piType = \"PatPlugin\"\n";
+}
+
 namespace patplugin {
 // Ids the template gives to the host's compare view.
 const int OtherAreasCommandId = 6499;
