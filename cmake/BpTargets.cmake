@@ -11,7 +11,8 @@ function(bp_plugin name kind)
   add_library(${name} MODULE ${P_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
                                            VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Static libraries linked in stay private to the plugin: only its factory is seen.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   target_link_libraries(${name} PRIVATE bp_warnings ${P_LIBS})
   if(kind STREQUAL "PLUGIN")
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${BP_BIN_DIR}/Plugins

@@ -2,9 +2,6 @@
 bp_plugin(NewtModule PATTERN
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/NewtModule.cpp
   LIBS PatCommonGui NewtCore)
-# The framework's static libraries stay inside the plugin: only the two
-# factories and the interfaces' type information are exported.
-target_link_options(NewtModule PRIVATE -Wl,--exclude-libs,ALL)
 bp_default_settings(${CMAKE_CURRENT_LIST_DIR}/defaultxml/KM.xml)
 
 if(BP_BUILD_TESTS)
