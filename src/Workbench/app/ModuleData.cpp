@@ -328,11 +328,6 @@ void cModuleData::LoadPlugin(const std::string& name)
     }
 }
 
-void cModuleData::AddAnalysisPlugin(IAnalysisPlugin* plugin)
-{
-    AnalysisPlugins.emplace_back(plugin, nullptr);
-}
-
 void cModuleData::ExecuteAnalyzePlugins(cStomachPattern& pattern, const cImage& image,
                                         const std::string& fileName)
 {
@@ -433,17 +428,6 @@ std::vector<PatternID> cModuleData::GetMostSimiliar(const cStomachPattern* patte
         return {};
     return RankWithProgress(*Ranking, *pattern, count, threads, g_App->GetWndMain(),
                             StomachDB->GetNumAnimals());
-}
-
-const std::vector<PatternID>& cModuleData::GetLastResult() const
-{
-    static const std::vector<PatternID> none;
-    return Ranking ? Ranking->GetLastResult() : none;
-}
-
-int cModuleData::GetNumComparisons() const
-{
-    return Ranking ? Ranking->GetNumComparisons() : 0;
 }
 
 void cModuleData::DoSelfCheck(const std::string& file)

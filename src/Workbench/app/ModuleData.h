@@ -30,7 +30,6 @@ public:
     cDBConnector* GetConnector() const { return Connector; }
     cStomachDB* GetStomachDB() const { return StomachDB.get(); }
 
-    void AddAnalysisPlugin(IAnalysisPlugin* plugin);
     void ExecuteAnalyzePlugins(cStomachPattern& pattern, const cImage& image,
                                const std::string& fileName) override;
     // The pattern plugin, the connector, then the analysis plugins.
@@ -39,8 +38,6 @@ public:
     // Ranks the pattern against every stored pattern on all cores behind a
     // progress dialog; the first count pattern IDs, best first.
     std::vector<PatternID> GetMostSimiliar(const cStomachPattern* pattern, unsigned count) override;
-    const std::vector<PatternID>& GetLastResult() const;
-    int GetNumComparisons() const;
     // The database self check, its questions and its export.
     void DoSelfCheck(const std::string& file);
 

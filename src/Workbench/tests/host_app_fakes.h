@@ -1,6 +1,6 @@
 #pragma once
-// An application object for Workbench's GUI tests: a recording log, the
-// module settings as a map, and a main window only when a test sets one.
+// Application objects for Workbench's GUI tests: a recording log, the module
+// settings as a map (or none), and a main window only when a test sets one.
 
 #include <string>
 
@@ -15,5 +15,16 @@ public:
     ILog* GetLog() override { return &Log; }
     RecordingLog Log;
     MapSettings Settings;
+    wxWindow* WndMain = nullptr;
+};
+
+// Without settings: what reads them takes its defaults.
+class SettinglessApp : public IApp {
+public:
+    ISettings* GetSettings() override { return nullptr; }
+    wxWindow* GetWndMain() override { return WndMain; }
+    std::string GetCmnDataDir() override { return "/nonexistent/"; }
+    ILog* GetLog() override { return &Log; }
+    RecordingLog Log;
     wxWindow* WndMain = nullptr;
 };

@@ -166,7 +166,7 @@ void cCompView::AddCommands()
     menu->Append(ID_PATTERN_ORIGINAL, _("Original"), _("Shows patterns in original."));
     // A refused path throws before anything is hung in or pushed.
     PatternMenuItem = menus->AddMenu(_("View/Pattern").utf8_string(), menu.get());
-    PatternMenu = menu.release();
+    (void)menu.release();  // the frame owns it now
     frame->PushEventHandler(EventPasser);
     PassedFrame = frame;
 }
@@ -183,7 +183,6 @@ void cCompView::DeleteCommands()
         if (IWndMain* menus = dynamic_cast<IWndMain*>(MainWindowOf(this)))
             menus->RemoveMenu(PatternMenuItem);
         PatternMenuItem = nullptr;
-        PatternMenu = nullptr;
     }
 }
 
@@ -232,7 +231,7 @@ cCompViewRoad cCompView::Road()
     static cSilentLog silent;  // no application object
     static PluginPatternMaker maker;
     IApp* app = dynamic_cast<IApp*>(wxTheApp);
-    ILog* log = app ? app->GetLog() : nullptr;
+    ILog* log = HostLog();
     ISettings* settings = app ? app->GetSettings() : nullptr;
     return cCompViewRoad(sCompViewRoadParts{State, log ? *log : silent, settings,
                                             settings ? settings->GetModuleSettingsFileName() : std::string(),

@@ -23,7 +23,6 @@
 
 class cWndLeft;
 class cWndRight;
-class wxMenu;
 class wxMenuItem;
 class wxToolBar;
 
@@ -141,7 +140,6 @@ private:
     };
 
     wxToolBar* Toolbar = nullptr;
-    wxMenu* PatternMenu = nullptr;
     wxMenuItem* PatternMenuItem = nullptr;
     cWndLeft* WndLeft = nullptr;
     cWndRight* WndRight = nullptr;

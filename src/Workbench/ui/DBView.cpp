@@ -163,17 +163,16 @@ void cDBView::SetupUI()
     grid->AddGrowableRow(3);
     const long fieldStyle = wxTE_READONLY | wxTE_RIGHT | wxBORDER_NONE;
     auto addRow = [&](const wxString& label, int id, const wxSize& size, long extra, int labelProportion,
-                      int labelFlags, int fieldProportion, wxStaticText*& labelOut, wxTextCtrl*& fieldOut) {
-        labelOut = new wxStaticText(OptionsPanel, ID_PANEL, label, wxDefaultPosition, wxDefaultSize, 0);
-        grid->Add(labelOut, labelProportion, labelFlags, 5);
+                      int labelFlags, int fieldProportion, wxTextCtrl*& fieldOut) {
+        grid->Add(new wxStaticText(OptionsPanel, ID_PANEL, label, wxDefaultPosition, wxDefaultSize, 0),
+                  labelProportion, labelFlags, 5);
         fieldOut = new wxTextCtrl(OptionsPanel, id, wxEmptyString, wxDefaultPosition, size, fieldStyle | extra);
         grid->Add(fieldOut, fieldProportion, wxEXPAND | wxALL, 5);
     };
-    addRow("ID", ID_ID_FIELD, wxDefaultSize, 0, 0, wxALL, 0, IDLabel, IDField);
-    addRow(_("Pattern"), ID_PATTERN_FIELD, wxDefaultSize, 0, 0, wxALL, 1, PatternLabel, PatternField);
-    addRow(_("Name"), ID_PANEL, wxDefaultSize, 0, 0, wxALL, 0, NameLabel, NameField);
-    addRow(_("Picture file"), ID_PANEL, wxSize(-1, 80), wxTE_MULTILINE, 1, wxEXPAND | wxALL, 1, FileLabel,
-           FileField);
+    addRow("ID", ID_ID_FIELD, wxDefaultSize, 0, 0, wxALL, 0, IDField);
+    addRow(_("Pattern"), ID_PATTERN_FIELD, wxDefaultSize, 0, 0, wxALL, 1, PatternField);
+    addRow(_("Name"), ID_PANEL, wxDefaultSize, 0, 0, wxALL, 0, NameField);
+    addRow(_("Picture file"), ID_PANEL, wxSize(-1, 80), wxTE_MULTILINE, 1, wxEXPAND | wxALL, 1, FileField);
     infoSizer->Add(grid, 1, wxEXPAND | wxALL, 5);
     optionsSizer->Add(infoSizer, 0, wxEXPAND, 5);
     OptionsPanel->SetSizer(optionsSizer);

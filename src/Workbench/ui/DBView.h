@@ -65,13 +65,9 @@ private:
     wxRadioBox* DisplayBox = nullptr;
     wxButton* ShowOrigButton = nullptr;
     wxCheckBox* ContourCheck = nullptr;
-    wxStaticText* IDLabel = nullptr;
     wxTextCtrl* IDField = nullptr;
-    wxStaticText* PatternLabel = nullptr;
     wxTextCtrl* PatternField = nullptr;
-    wxStaticText* NameLabel = nullptr;
     wxTextCtrl* NameField = nullptr;
-    wxStaticText* FileLabel = nullptr;
     wxTextCtrl* FileField = nullptr;
     cDBBrowser Browser;
     cPatWidget* PatWidget = nullptr;

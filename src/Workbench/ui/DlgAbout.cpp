@@ -39,53 +39,50 @@ cDlgAbout::cDlgAbout(wxWindow* parent, wxWindowID id, wxString title, const wxPo
     // A missing logo leaves the picture empty; the toolkit reports the load.
     wxBitmap logo;
     logo.LoadFile(wxString::FromUTF8(ProgramFolder() + "/bitmaps/logo.bmp"), wxBITMAP_TYPE_ANY);
-    Logo = new wxStaticBitmap(this, wxID_ANY, logo);
-    head->Add(Logo, 0, wxALL, 5);
+    auto* logoImage = new wxStaticBitmap(this, wxID_ANY, logo);
+    head->Add(logoImage, 0, wxALL, 5);
     auto* headingBox = new wxBoxSizer(wxVERTICAL);
-    Heading = new wxStaticText(this, wxID_ANY, _("Bellyprint v2.0"), wxDefaultPosition, wxDefaultSize,
-                               wxALIGN_CENTRE_HORIZONTAL);
-    Heading->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION));
-    Heading->SetFont(wxFont(20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Arial"));
-    headingBox->Add(Heading, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* heading = new wxStaticText(this, wxID_ANY, _("Bellyprint v2.0"), wxDefaultPosition, wxDefaultSize,
+                                     wxALIGN_CENTRE_HORIZONTAL);
+    heading->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION));
+    heading->SetFont(wxFont(20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Arial"));
+    headingBox->Add(heading, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     head->Add(headingBox, 1, wxEXPAND);
     column->Add(head, 0, wxEXPAND);
 
     column->Add(0, 20, 0, wxEXPAND);
-    Description = new wxStaticText(this, wxID_ANY,
-                                   _("Program to create, compare and manage specific patterns of Amphibia."));
-    column->Add(Description, 0, wxALL, 5);
+    auto* description =
+        new wxStaticText(this, wxID_ANY, _("Program to create, compare and manage specific patterns of Amphibia."));
+    column->Add(description, 0, wxALL, 5);
     column->Add(0, 10, 0, wxEXPAND);
 
     auto* facts = new wxFlexGridSizer(0, 2, 0, 0);
-    ProgramLabel = new wxStaticText(this, wxID_ANY, _("Program:"));
-    facts->Add(ProgramLabel, 0, wxALL, 5);
-    AuthorText = new wxStaticText(this, wxID_ANY, _("The Bellyprint developers, bellyprint@example.org"));
-    facts->Add(AuthorText, 0, wxALL, 5);
-    ToolkitLabel = new wxStaticText(this, wxID_ANY, _("Used\nToolkit"));
-    facts->Add(ToolkitLabel, 0, wxALL, 5);
+    auto* programLabel = new wxStaticText(this, wxID_ANY, _("Program:"));
+    facts->Add(programLabel, 0, wxALL, 5);
+    auto* authorText = new wxStaticText(this, wxID_ANY, _("The Bellyprint developers, bellyprint@example.org"));
+    facts->Add(authorText, 0, wxALL, 5);
+    auto* toolkitLabel = new wxStaticText(this, wxID_ANY, _("Used\nToolkit"));
+    facts->Add(toolkitLabel, 0, wxALL, 5);
     // The toolkit the program was really built with.
-    ToolkitText = new wxStaticText(this, wxID_ANY,
-                                   wxString::Format("wxWidgets %d.%d.%d", wxMAJOR_VERSION, wxMINOR_VERSION,
-                                                    wxRELEASE_NUMBER));
-    facts->Add(ToolkitText, 0, wxALL, 5);
+    auto* toolkitText = new wxStaticText(
+        this, wxID_ANY, wxString::Format("wxWidgets %d.%d.%d", wxMAJOR_VERSION, wxMINOR_VERSION, wxRELEASE_NUMBER));
+    facts->Add(toolkitText, 0, wxALL, 5);
     facts->Add(0, 0, 0, wxEXPAND);
     facts->Add(0, 10, 0, wxEXPAND);
-    WarningLabel = new wxStaticText(this, wxID_ANY, _("Warning!"));
-    facts->Add(WarningLabel, 0, wxALL, 5);
+    auto* warningLabel = new wxStaticText(this, wxID_ANY, _("Warning!"));
+    facts->Add(warningLabel, 0, wxALL, 5);
     // The paragraph is empty: an empty text is never looked up, since a
     // catalogue answers "" with its own header.
-    WarningText = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    WarningText->Wrap(250);
-    facts->Add(WarningText, 0, wxALL, 5);
+    auto* warningText = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    warningText->Wrap(250);
+    facts->Add(warningText, 0, wxALL, 5);
     column->Add(facts, 0, wxEXPAND);
 
     column->Add(0, 0, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(0, 0, 1, wxEXPAND);
-    AboutPluginsButton = new wxButton(this, ID_ABOUT_PLUGINS, _("About Plugins..."));
-    buttons->Add(AboutPluginsButton, 0, wxALL, 5);
-    OkButton = new wxButton(this, wxID_OK, _("OK"));
-    buttons->Add(OkButton, 0, wxALL, 5);
+    buttons->Add(new wxButton(this, ID_ABOUT_PLUGINS, _("About Plugins...")), 0, wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_OK, _("OK")), 0, wxALL, 5);
     column->Add(buttons, 0, wxEXPAND);
 
     outer->Add(column, 1, wxEXPAND);

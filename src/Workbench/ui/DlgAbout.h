@@ -5,10 +5,6 @@
 
 #include <wx/dialog.h>
 
-class wxButton;
-class wxStaticBitmap;
-class wxStaticText;
-
 // "About Bellyprint v<version>           Built on <date>", translated.
 wxString AboutTitle(const char* version, const char* buildDate);
 
@@ -25,17 +21,5 @@ public:
     void OnAboutPlugins(wxCommandEvent& event);
 
 private:
-    wxStaticBitmap* Logo = nullptr;
-    wxStaticText* Heading = nullptr;
-    wxStaticText* Description = nullptr;
-    wxStaticText* ProgramLabel = nullptr;
-    wxStaticText* AuthorText = nullptr;
-    wxStaticText* ToolkitLabel = nullptr;
-    wxStaticText* ToolkitText = nullptr;
-    wxStaticText* WarningLabel = nullptr;
-    wxStaticText* WarningText = nullptr;
-    wxButton* AboutPluginsButton = nullptr;
-    wxButton* OkButton = nullptr;
-
     wxDECLARE_EVENT_TABLE();
 };

@@ -33,22 +33,19 @@ cDlgAboutPlugins::cDlgAboutPlugins(wxWindow* parent, wxWindowID id, const wxStri
     root->Add(0, 10, 0, wxEXPAND);
 
     auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
-    auto addRow = [&](const wxString& label, const wxString& value, wxStaticText*& labelControl,
-                      wxStaticText*& valueControl) {
-        labelControl = new wxStaticText(this, wxID_ANY, label);
-        grid->Add(labelControl, 0, wxALL, 5);
+    auto addRow = [&](const wxString& label, const wxString& value, wxStaticText*& valueControl) {
+        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALL, 5);
         valueControl = new wxStaticText(this, wxID_ANY, value);
         grid->Add(valueControl, 0, wxALL, 5);
     };
-    addRow(_("Name"), "MyPlugin", NameLabel, NameValue);
-    addRow(_("Version"), "v1.0", VersionLabel, VersionValue);
-    addRow(_("Description"), wxEmptyString, DescriptionLabel, DescriptionValue);
+    addRow(_("Name"), "MyPlugin", NameValue);
+    addRow(_("Version"), "v1.0", VersionValue);
+    addRow(_("Description"), wxEmptyString, DescriptionValue);
     root->Add(grid, 1, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer(1);
-    OkButton = new wxButton(this, wxID_OK, _("OK"));
-    buttons->Add(OkButton, 0, wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_OK, _("OK")), 0, wxALL, 5);
     root->Add(buttons, 0, wxEXPAND);
 
     // The dialog keeps the caller's size; the content is laid out inside it.

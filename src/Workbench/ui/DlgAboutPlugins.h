@@ -8,7 +8,6 @@
 
 #include <wx/dialog.h>
 
-class wxButton;
 class wxListCtrl;
 class wxListEvent;
 class wxStaticText;
@@ -39,13 +38,9 @@ public:
 
 private:
     wxListCtrl* List = nullptr;
-    wxStaticText* NameLabel = nullptr;
     wxStaticText* NameValue = nullptr;
-    wxStaticText* VersionLabel = nullptr;
     wxStaticText* VersionValue = nullptr;
-    wxStaticText* DescriptionLabel = nullptr;
     wxStaticText* DescriptionValue = nullptr;
-    wxButton* OkButton = nullptr;
     std::vector<sPIInfo> Records;
 
     wxDECLARE_EVENT_TABLE();

@@ -102,10 +102,8 @@ void cDlgChooseCmpPattern::SetupUI()
     right->AddStretchSpacer(1);
     right->Add(new wxButton(this, wxID_HELP, _("Help")), 0, wxEXPAND | wxALL, 5);
     right->AddSpacer(10);
-    TakeAllButton = new wxButton(this, ID_TAKE_ALL, _("Keep all patterns"));
-    right->Add(TakeAllButton, 0, wxEXPAND | wxALL, 5);
-    DeleteButton = new wxButton(this, ID_DELETE_SELECTED, _("Delete selected pattern"));
-    right->Add(DeleteButton, 0, wxEXPAND | wxALL, 5);
+    right->Add(new wxButton(this, ID_TAKE_ALL, _("Keep all patterns")), 0, wxEXPAND | wxALL, 5);
+    right->Add(new wxButton(this, ID_DELETE_SELECTED, _("Delete selected pattern")), 0, wxEXPAND | wxALL, 5);
 
     DisplayBox->SetSelection(ReadModuleInt(ShowOrigKey.c_str(), 1) == 1 ? 1 : 0);
     wxCommandEvent none;

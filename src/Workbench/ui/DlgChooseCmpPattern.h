@@ -13,7 +13,6 @@
 #include "StomachDB.h"
 
 class cWndScrolledPattern;
-class wxButton;
 class wxCloseEvent;
 class wxCommandEvent;
 class wxRadioBox;
@@ -49,8 +48,6 @@ private:
     void ReleaseAnimal();
 
     cWndScrolledPattern* Strip = nullptr;
-    wxButton* TakeAllButton = nullptr;
-    wxButton* DeleteButton = nullptr;
     wxRadioBox* DisplayBox = nullptr;
     sAnimalData Animal;
     std::string ShowOrigKey;

@@ -51,10 +51,8 @@ void cDlgOptions::SetupUI()
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, wxID_HELP, _("Help")), 0, wxALL, 5);
     buttons->AddStretchSpacer(1);
-    CancelButton = new wxButton(this, wxID_CANCEL, _("Cancel"));
-    buttons->Add(CancelButton, 0, wxALL, 5);
-    OkButton = new wxButton(this, wxID_OK, _("OK"));
-    buttons->Add(OkButton, 0, wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), 0, wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_OK, _("OK")), 0, wxALL, 5);
     top->Add(buttons, 0, wxEXPAND);
 
     SetSizer(top);

@@ -11,7 +11,6 @@
 
 class optPanel;
 class wxBoxSizer;
-class wxButton;
 class wxScrolledWindow;
 class wxTreeCtrl;
 class wxTreeEvent;
@@ -48,8 +47,6 @@ private:
 
     wxTreeCtrl* OptionTree = nullptr;
     wxScrolledWindow* PanelArea = nullptr;
-    wxButton* CancelButton = nullptr;
-    wxButton* OkButton = nullptr;
     wxBoxSizer* PanelSizer = nullptr;
     std::vector<optPanel*> Panels;
     optPanel* CurrentPanel = nullptr;

@@ -56,7 +56,7 @@ cWndMain::cWndMain(const std::string& title)
     : wxFrame(nullptr, wxID_ANY, FromUtf8(title), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE)
 {
-    StatusBar = CreateStatusBar();
+    CreateStatusBar();
     CreateMenu();
     CreateToolbar();
     ViewSizer = new wxGridSizer(1, 1, 0, 0);

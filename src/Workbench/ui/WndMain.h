@@ -13,7 +13,6 @@ class cView;
 class wxGridSizer;
 class wxMenuBar;
 class wxToolBar;
-class wxStatusBar;
 
 // Command ids of the frame besides the toolkit's stock ids.
 enum {
@@ -62,7 +61,6 @@ private:
 
     wxMenuBar* MenuBar = nullptr;
     wxToolBar* FrameToolBar = nullptr;
-    wxStatusBar* StatusBar = nullptr;
     cView* CurrentView = nullptr;
     std::vector<cView*> Views;
     wxGridSizer* ViewSizer = nullptr;

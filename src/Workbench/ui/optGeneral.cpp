@@ -34,16 +34,15 @@ void optGeneral::SetupUI()
     auto* box = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, _("General")), wxVERTICAL);
     wxWindow* boxWindow = box->GetStaticBox();
     auto* grid = new wxGridSizer(0, 2, 0, 0);
-    auto addRow = [&](const wxString& label, wxStaticText*& labelControl, wxTextCtrl*& field) {
-        labelControl = new wxStaticText(boxWindow, wxID_ANY, label);
-        grid->Add(labelControl, 0, wxALL, 5);
+    auto addRow = [&](const wxString& label, wxTextCtrl*& field) {
+        grid->Add(new wxStaticText(boxWindow, wxID_ANY, label), 0, wxALL, 5);
         field = new wxTextCtrl(boxWindow, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxTE_READONLY);
         grid->Add(field, 0, wxALL | wxEXPAND, 5);
     };
-    addRow(_("Global configuration file"), GlobalFileLabel, GlobalFileText);
-    addRow(_("Module configuration file"), ModuleFileLabel, ModuleFileText);
-    addRow(_("Internal database"), DatabaseLabel, DatabaseText);
+    addRow(_("Global configuration file"), GlobalFileText);
+    addRow(_("Module configuration file"), ModuleFileText);
+    addRow(_("Internal database"), DatabaseText);
     box->Add(grid, 0, wxEXPAND);
     SetSizer(box);
     Layout();

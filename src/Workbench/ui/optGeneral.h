@@ -6,7 +6,6 @@
 
 #include "optPanel.h"
 
-class wxStaticText;
 class wxTextCtrl;
 
 class optGeneral : public optPanel {
@@ -22,11 +21,8 @@ public:
     wxTextCtrl* GetDatabaseText() const { return DatabaseText; }
 
 private:
-    wxStaticText* GlobalFileLabel = nullptr;
     wxTextCtrl* GlobalFileText = nullptr;
-    wxStaticText* ModuleFileLabel = nullptr;
     wxTextCtrl* ModuleFileText = nullptr;
-    wxStaticText* DatabaseLabel = nullptr;
     wxTextCtrl* DatabaseText = nullptr;
 };
 

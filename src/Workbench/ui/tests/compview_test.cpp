@@ -33,21 +33,13 @@
 #include "WndRight.h"
 #include "WndScrolledPattern.h"
 #include "gui_test_support.h"
-#include "host_fakes.h"
+#include "host_app_fakes.h"
 #include "TempFolder.h"
 #include "wxZoomedPicFrame.h"
 
 namespace {
 
-class TestApp : public IApp {
-public:
-    ISettings* GetSettings() override { return nullptr; }
-    wxWindow* GetWndMain() override { return WndMain; }
-    std::string GetCmnDataDir() override { return "/nonexistent/"; }
-    ILog* GetLog() override { return &Log; }
-    RecordingLog Log;
-    wxWindow* WndMain = nullptr;
-};
+using TestApp = SettinglessApp;
 
 TestApp& app() { return *static_cast<TestApp*>(wxTheApp); }
 

@@ -27,7 +27,7 @@
 #include "WndScrolledPattern.h"
 #include "dbview_fakes.h"
 #include "gui_test_support.h"
-#include "host_fakes.h"
+#include "host_app_fakes.h"
 #include "wxZoomedPicFrame.h"
 #include "wxZoomedPicWidget.h"
 
@@ -35,14 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TestApp : public IApp {
-public:
-    ISettings* GetSettings() override { return nullptr; }
-    wxWindow* GetWndMain() override { return nullptr; }
-    std::string GetCmnDataDir() override { return "/nonexistent/"; }
-    ILog* GetLog() override { return &Log; }
-    RecordingLog Log;
-};
+using TestApp = SettinglessApp;
 
 TestApp& app() { return *static_cast<TestApp*>(wxTheApp); }
 

@@ -14,18 +14,11 @@
 #include "WndMain.h"
 #include "cView.h"
 #include "gui_test_support.h"
-#include "host_fakes.h"
+#include "host_app_fakes.h"
 
 namespace {
 
-class TestApp : public IApp {
-public:
-    ISettings* GetSettings() override { return nullptr; }
-    wxWindow* GetWndMain() override { return nullptr; }
-    std::string GetCmnDataDir() override { return "/nonexistent/"; }
-    ILog* GetLog() override { return &Log; }
-    RecordingLog Log;
-};
+using TestApp = SettinglessApp;
 
 TestApp* testApp() { return static_cast<TestApp*>(wxTheApp); }
 
