@@ -6,6 +6,12 @@ target_link_libraries(plugin_score PRIVATE PatPluginApi pattern bp_warnings ${CM
 set_target_properties(plugin_score PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(plugin_score NewtModule SalamanderModule FireBellyModule YellowBellyModule LizardModule)
 
+# The array conversion on its own, in an interpreter the test starts.
+find_package(Python3 3.11 REQUIRED COMPONENTS Development.Embed)
+bp_test(array_conversion_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/array_conversion_test.cpp
+  LIBS bellyprint_arrays Python3::Python)
+
 add_test(NAME python_module_tests
          COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(python_module_tests PROPERTIES
