@@ -8,8 +8,8 @@
 
 #include <boost/python.hpp>
 
-#include "Registrations.h"
 #include "AtomicFile.h"
+#include "Registrations.h"
 #include "exceptions.h"
 
 namespace py = boost::python;
