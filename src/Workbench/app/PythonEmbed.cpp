@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -155,7 +156,11 @@ void initialize()
 
 }  // namespace
 
-std::string ModuleFolder() { return ProgramFolder() + "/python"; }
+std::string ModuleFolder()
+{
+    // Where the build puts the scripting module, relative to the program.
+    return (std::filesystem::path(ProgramFolder()) / BP_SCRIPTING_FOLDER).lexically_normal().string();
+}
 
 std::string SitePackagesFolder() { return ModuleFolder() + "/site-packages"; }
 

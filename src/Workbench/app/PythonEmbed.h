@@ -16,8 +16,8 @@ void InitPythonAPI(cApp* app);
 namespace pythonembed {
 
 // The folders appended to the interpreter's module path, in this order:
-// where the scripting module is installed beside the program, and its
-// site-packages.
+// where the scripting module is installed beside the program's folder, and
+// its site-packages. No trailing slash.
 std::string ModuleFolder();
 std::string SitePackagesFolder();
 

@@ -9,6 +9,7 @@
 #include <boost/python.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -107,7 +108,8 @@ TEST_F(PythonEmbedTest, StreamsAreTheForwardersAndThePathEndsBesideTheProgram)
     Exec("try:\n    type(sys.stdout)()\n    made = True\nexcept RuntimeError:\n    made = False");
     EXPECT_EQ(Eval("made"), "False");
 
-    const std::string folder = ProgramFolder() + "/python";
+    // The module's build folder lies beside the program's.
+    const std::string folder = std::filesystem::path(ProgramFolder()).parent_path().string() + "/python";
     EXPECT_EQ(pythonembed::ModuleFolder(), folder);
     EXPECT_EQ(pythonembed::SitePackagesFolder(), folder + "/site-packages");
     EXPECT_EQ(Eval("sys.path[-2:]"), "['" + folder + "', '" + folder + "/site-packages']");
