@@ -1,10 +1,14 @@
-// The exception class for missing files and the translators that raise it.
+// The exception class for missing files and the translators that raise it;
+// a file that cannot be written is an OSError.
 #include "Errors.h"
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <boost/python.hpp>
 
+#include "AtomicFile.h"
 #include "Registrations.h"
 #include "exceptions.h"
 
@@ -14,7 +18,21 @@ namespace {
 
 PyObject* g_fileNotFound = nullptr;
 
-void raiseFileNotFound(const std::runtime_error& e) { PyErr_SetString(g_fileNotFound, e.what()); }
+// The texts name files, whose names need not be UTF-8: undecodable bytes
+// come through as the interpreter's file system functions give them.
+void raise(PyObject* type, const char* text)
+{
+    PyObject* message = PyUnicode_DecodeUTF8(text, Py_ssize_t(std::strlen(text)), "surrogateescape");
+    if (message) {
+        PyErr_SetObject(type, message);
+        Py_DECREF(message);
+    }
+}
+
+void raiseFileNotFound(const std::runtime_error& e) { raise(g_fileNotFound, e.what()); }
+
+// A file that could not be written.
+void raiseOSError(const bp::io_error& e) { raise(PyExc_OSError, e.what()); }
 
 }  // namespace
 
@@ -35,4 +53,5 @@ void bellyprint::RegisterErrors()
     py::scope().attr("FileNotFound") = py::handle<>(py::borrowed(g_fileNotFound));
     py::register_exception_translator<file_not_found>(&raiseFileNotFound);
     py::register_exception_translator<missing_file>(&raiseFileNotFound);
+    py::register_exception_translator<bp::io_error>(&raiseOSError);
 }
