@@ -20,6 +20,7 @@
 #include "ModuleData.h"
 #include "PatPlugin.h"
 #include "PluginBinding.h"
+#include "PythonEmbed.h"
 #include "ProgramFolder.h"
 #include "Revision.h"
 #include "Settings.h"
@@ -168,8 +169,11 @@ bool cApp::OnInit()
         Log->Message("Loading general plugins...", "");
         LoadGeneralPlugins();
         Log->Message("Done loading general plugins.", "");
-        if (CommandLine.HasOption("with-python"))
-            throw std::runtime_error(ToUtf8(_("The Python interface is not available in this build.")));
+        if (CommandLine.HasOption("with-python")) {
+            Log->Message("Initializing Python API...", "");
+            InitPythonAPI();
+            Log->Message("Done Initializing Python API.", "");
+        }
         // "console": the program's standard streams are already its terminal's.
         Log->Message("Starting up main window...", "");
         MainFrame->StartUp();
@@ -287,6 +291,8 @@ void cApp::LoadModule()
                           : sModuleDatabase{};
     });
 }
+
+void cApp::InitPythonAPI() { ::InitPythonAPI(this); }
 
 void cApp::LoadGeneralPlugins()
 {

@@ -57,6 +57,7 @@ private:
     void LoadPatternPlugin();
     void LoadModule();
     void LoadGeneralPlugins();
+    void InitPythonAPI();
     void OnIdle(wxIdleEvent& event);
     void StartLog();
 

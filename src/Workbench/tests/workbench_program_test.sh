@@ -248,6 +248,27 @@ closed
 grep -qF "Loaded StomachDB from $WORK/newer/KM.db" "$JOURNAL" && pass "next start opens the new database" \
   || fail "next start: $(grep "Loaded StomachDB" "$JOURNAL" | tail -1)"
 
+# 8. The embedded interpreter imports the scripting module from beside the
+# program's folder; a copy of the program's folder without that module ends
+# the start-up with the import's error on standard output.
+start -s KM --cmndir "$CMN" --with-python
+started
+[ "$(grep -A3 "Done loading general plugins." "$LOG" | cut -d' ' -f3-)" = "$(printf '%s\n' \
+    'MESSAGE: [General] Done loading general plugins.' 'MESSAGE: [General] Initializing Python API...' \
+    'MESSAGE: [General] Done Initializing Python API.' 'MESSAGE: [General] Starting up main window...')" ] \
+  && pass "interpreter started after the general plugins" || fail "log: $(grep -A3 "Done loading general" "$LOG")"
+closed
+grep -qE "Traceback|Error|ERROR" "$WORK/out$runs.txt" && fail "output: $(cat "$WORK/out$runs.txt")" \
+  || pass "no Python error on the output"
+COPY="$WORK/copy/bin"
+mkdir -p "$COPY" && ln -s "$BIN"/* "$COPY/" && rm "$COPY/Workbench" && cp "$BIN/Workbench" "$COPY/"
+BIN="$COPY" start -s KM --cmndir "$CMN" --with-python
+refused "Error in Python initialization"
+grep -qxF "ModuleNotFoundError: No module named 'bellyprint'" "$WORK/out$runs.txt" \
+  && pass "import error on the output" || fail "output: $(cat "$WORK/out$runs.txt")"
+logged "MESSAGE: [General] Initializing Python API..."
+grep -q "Done Initializing Python API." "$LOG" && fail "interpreter logged as started" || pass "interpreter not started"
+
 grep -q "Assert" "$WORK"/out*.txt && fail "toolkit assertion: $(grep -h Assert "$WORK"/out*.txt | head -1)"
 
 summary "workbench program"
