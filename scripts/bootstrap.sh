@@ -9,7 +9,7 @@ PACKAGES=(
   libopencv-dev libvigraimpex-dev
   libboost-dev libboost-program-options-dev libboost-filesystem-dev libboost-system-dev
   libboost-date-time-dev libboost-locale-dev libboost-thread-dev libboost-python-dev
-  python3-dev python3-numpy
+  python3-dev python3-numpy python3-pytest
   libeigen3-dev nlohmann-json3-dev libtinyxml-dev
   unixodbc-dev unixodbc odbcinst libsqliteodbc odbc-postgresql postgresql
   libgtest-dev libgmock-dev libbenchmark-dev

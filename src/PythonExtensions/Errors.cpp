@@ -1,0 +1,38 @@
+// The exception class for missing files and the translators that raise it.
+#include "Errors.h"
+
+#include <sys/stat.h>
+
+#include <boost/python.hpp>
+
+#include "Registrations.h"
+#include "exceptions.h"
+
+namespace py = boost::python;
+
+namespace {
+
+PyObject* g_fileNotFound = nullptr;
+
+void raiseFileNotFound(const std::runtime_error& e) { PyErr_SetString(g_fileNotFound, e.what()); }
+
+}  // namespace
+
+bool bellyprint::fileExists(const std::string& file)
+{
+    struct stat st;
+    return ::stat(file.c_str(), &st) == 0;
+}
+
+void bellyprint::RegisterErrors()
+{
+    // Both bases: the suite's loaders report a missing file as a runtime
+    // error, and scripts expect an OSError for it.
+    py::handle<> bases(Py_BuildValue("(OO)", PyExc_FileNotFoundError, PyExc_RuntimeError));
+    g_fileNotFound = PyErr_NewException("bellyprint.FileNotFound", bases.get(), nullptr);
+    if (!g_fileNotFound)
+        py::throw_error_already_set();
+    py::scope().attr("FileNotFound") = py::handle<>(py::borrowed(g_fileNotFound));
+    py::register_exception_translator<file_not_found>(&raiseFileNotFound);
+    py::register_exception_translator<missing_file>(&raiseFileNotFound);
+}
