@@ -1,4 +1,5 @@
-// The exception class for missing files and the translators that raise it.
+// The exception class for missing files and the translators that raise it;
+// a file that cannot be written is an OSError.
 #include "Errors.h"
 
 #include <sys/stat.h>
@@ -6,6 +7,7 @@
 #include <boost/python.hpp>
 
 #include "Registrations.h"
+#include "AtomicFile.h"
 #include "exceptions.h"
 
 namespace py = boost::python;
@@ -15,6 +17,9 @@ namespace {
 PyObject* g_fileNotFound = nullptr;
 
 void raiseFileNotFound(const std::runtime_error& e) { PyErr_SetString(g_fileNotFound, e.what()); }
+
+// A file that could not be written.
+void raiseOSError(const bp::io_error& e) { PyErr_SetString(PyExc_OSError, e.what()); }
 
 }  // namespace
 
@@ -35,4 +40,5 @@ void bellyprint::RegisterErrors()
     py::scope().attr("FileNotFound") = py::handle<>(py::borrowed(g_fileNotFound));
     py::register_exception_translator<file_not_found>(&raiseFileNotFound);
     py::register_exception_translator<missing_file>(&raiseFileNotFound);
+    py::register_exception_translator<bp::io_error>(&raiseOSError);
 }

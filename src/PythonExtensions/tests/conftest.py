@@ -1,0 +1,53 @@
+"""Small fixtures the module's tests write themselves: belly images of any
+size with bright spots on a dark belly, PNG files with transparency, and the
+paths of the pattern plugins and of the helper that compares with them."""
+import os
+import struct
+import zlib
+
+import numpy as np
+import pytest
+
+import bellyprint as bpy
+
+BIN_DIR = os.environ.get("BP_BIN_DIR", "")
+PLUGIN_SCORE = os.environ.get("BP_PLUGIN_SCORE", "")
+
+
+def belly_array(width, height, seed=0):
+    """A dark belly with yellow spots placed by seed, rows x columns x RGB."""
+    rng = np.random.default_rng(seed)
+    rgb = np.empty((height, width, 3), np.uint8)
+    rgb[:] = (40, 35, 30)
+    for _ in range(12):
+        cx, cy = rng.integers(0, width), rng.integers(0, height)
+        r = int(rng.integers(min(width, height) // 16 + 2, min(width, height) // 6 + 3))
+        yy, xx = np.ogrid[:height, :width]
+        rgb[(xx - cx) ** 2 + (yy - cy) ** 2 <= r * r] = (235, 205, 40)
+    return rgb
+
+
+def image_of(rgb):
+    """A cImage holding the array's pixels."""
+    height, width = rgb.shape[:2]
+    return bpy.cPixelCore.fromBuffer(bpy.sCoords(width, height), bytearray(rgb.tobytes()))
+
+
+def write_png(path, rgba):
+    """An 8-bit RGBA PNG of the array, without any image library."""
+    height, width = rgba.shape[:2]
+    raw = b"".join(b"\0" + rgba[y].tobytes() for y in range(height))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw))
+                + chunk(b"IEND", b""))
+
+
+def needs_plugins():
+    return pytest.mark.skipif(not (PLUGIN_SCORE and os.path.exists(PLUGIN_SCORE)),
+                              reason="the pattern plugins are not built in this tree")
