@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/python.hpp>
@@ -33,18 +34,6 @@ public:
 
 private:
     PyThreadState* State;
-};
-
-// The interpreter lock taken on any thread, also one Python does not know.
-class InterpreterTaken {
-public:
-    InterpreterTaken() : State(PyGILState_Ensure()) {}
-    ~InterpreterTaken() { PyGILState_Release(State); }
-    InterpreterTaken(const InterpreterTaken&) = delete;
-    InterpreterTaken& operator=(const InterpreterTaken&) = delete;
-
-private:
-    PyGILState_STATE State;
 };
 
 // One list as the workers see it: the patterns to read and the script
@@ -76,11 +65,16 @@ struct CallbackFailed {};
 class ScriptCallback {
 public:
     ScriptCallback(PyObject* callable, const ListForWorkers& first, const ListForWorkers& second)
-        : Callable(callable), First(first), Second(second)
+        : Interpreter(PyThreadState_Get()->interp), Callable(callable), First(first), Second(second)
     {
     }
+    // With the lock, after the workers have ended.
     ~ScriptCallback()
     {
+        for (const auto& worker : States) {
+            PyThreadState_Clear(worker.second);
+            PyThreadState_Delete(worker.second);
+        }
         Py_XDECREF(Type);
         Py_XDECREF(Value);
         Py_XDECREF(Traceback);
@@ -89,7 +83,7 @@ public:
     // On a worker, behind the comparison's mutex.
     void operator()(const PairScore* pairs, std::size_t count)
     {
-        InterpreterTaken lock;
+        InterpreterTaken lock(stateOfThisThread());
         for (std::size_t k = 0; k < count; ++k) {
             const PairScore& r = pairs[k];
             PyObject* score = PyFloat_FromDouble(r.score);
@@ -114,6 +108,33 @@ public:
     }
 
 private:
+    // The interpreter lock taken with the worker's own thread state for one
+    // batch.
+    class InterpreterTaken {
+    public:
+        explicit InterpreterTaken(PyThreadState* state) { PyEval_RestoreThread(state); }
+        ~InterpreterTaken() { PyEval_SaveThread(); }
+        InterpreterTaken(const InterpreterTaken&) = delete;
+        InterpreterTaken& operator=(const InterpreterTaken&) = delete;
+    };
+
+    // One thread state per worker for the whole comparison: one made and
+    // deleted per batch (as PyGILState_Ensure does on a thread Python does
+    // not know) maps and unmaps the interpreter's frame memory every time,
+    // and the unmapping stalls every other worker of the process.
+    PyThreadState* stateOfThisThread()
+    {
+        const std::thread::id me = std::this_thread::get_id();
+        for (const auto& worker : States)
+            if (worker.first == me)
+                return worker.second;
+        PyThreadState* state = PyThreadState_New(Interpreter);
+        if (!state)
+            throw std::bad_alloc();
+        States.emplace_back(me, state);
+        return state;
+    }
+
     // Printed where it happened, the way Python prints an error; not with
     // PyErr_Print, which would end the process from a worker on SystemExit.
     void keepError()
@@ -125,6 +146,8 @@ private:
         PyErr_Display(Type, Value, Traceback);
     }
 
+    PyInterpreterState* Interpreter;
+    std::vector<std::pair<std::thread::id, PyThreadState*>> States;
     PyObject* Callable;
     const ListForWorkers& First;
     const ListForWorkers& Second;
