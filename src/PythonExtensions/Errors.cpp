@@ -4,10 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include <boost/python.hpp>
 
-#include "Registrations.h"
 #include "AtomicFile.h"
+#include "Registrations.h"
 #include "exceptions.h"
 
 namespace py = boost::python;
@@ -16,10 +18,21 @@ namespace {
 
 PyObject* g_fileNotFound = nullptr;
 
-void raiseFileNotFound(const std::runtime_error& e) { PyErr_SetString(g_fileNotFound, e.what()); }
+// The texts name files, whose names need not be UTF-8: undecodable bytes
+// come through as the interpreter's file system functions give them.
+void raise(PyObject* type, const char* text)
+{
+    PyObject* message = PyUnicode_DecodeUTF8(text, Py_ssize_t(std::strlen(text)), "surrogateescape");
+    if (message) {
+        PyErr_SetObject(type, message);
+        Py_DECREF(message);
+    }
+}
+
+void raiseFileNotFound(const std::runtime_error& e) { raise(g_fileNotFound, e.what()); }
 
 // A file that could not be written.
-void raiseOSError(const bp::io_error& e) { PyErr_SetString(PyExc_OSError, e.what()); }
+void raiseOSError(const bp::io_error& e) { raise(PyExc_OSError, e.what()); }
 
 }  // namespace
 

@@ -13,17 +13,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+bool fileExists(const std::string& file);
+
 // Runs a loader; when it fails because the file does not exist, its error
 // becomes a missing_file with the same text.
 template <class Load>
-auto loadingFile(const std::string& file, Load load) -> decltype(load());
-
-bool fileExists(const std::string& file);
-
-}  // namespace bellyprint
-
-template <class Load>
-auto bellyprint::loadingFile(const std::string& file, Load load) -> decltype(load())
+auto loadingFile(const std::string& file, Load load) -> decltype(load())
 {
     try {
         return load();
@@ -33,3 +28,5 @@ auto bellyprint::loadingFile(const std::string& file, Load load) -> decltype(loa
         throw;
     }
 }
+
+}  // namespace bellyprint

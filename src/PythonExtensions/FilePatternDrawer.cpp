@@ -1,7 +1,5 @@
 #include "FilePatternDrawer.h"
 
-#include <vector>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
@@ -10,16 +8,6 @@
 #include "exceptions.h"
 
 namespace {
-
-// The codecs pick the format by extension, dot included.
-std::string extensionOf(const std::string& file)
-{
-    const std::string::size_type dot = file.find_last_of('.');
-    const std::string::size_type slash = file.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    return file.substr(dot);
-}
 
 // Black, with the value of each cell in the red channel (OpenCV's order is
 // blue, green, red).
@@ -30,10 +18,11 @@ void writeRedImage(const std::string& file, float width, float height, Value val
     for (int x = 0; x < image.cols; ++x)
         for (int y = 0; y < image.rows; ++y)
             image.at<cv::Vec3b>(y, x)[2] = value(x, y);
-    std::vector<unsigned char> bytes;
-    cv::imencode(extensionOf(file), image, bytes);
+    // The temporary file keeps the extension, by which the writer picks the
+    // format; an unknown one throws OpenCV's error.
     bp::AtomicFile out(file);
-    out.write(bytes.data(), bytes.size());
+    if (!cv::imwrite(out.tempPath(), image))
+        throw bp::io_error("Cannot write " + file);
     out.commit();
 }
 

@@ -8,11 +8,53 @@
 
 namespace {
 
-const float MSaWidth = 80.0f, MSaHeight = 320.0f;
-const float SSaWidth = 80.0f, SSaHeight = 320.0f;
+const float Width = 80.0f;
+const float Height = 320.0f;
 
-// Both classes compare three bands with wide vertical shifts and scales.
-CompareParameters threeBandParameters()
+}  // namespace
+
+sPoint ThreeBandSalamanderPattern::GetPatternSize() { return sPoint(Width, Height); }
+
+ThreeBandSalamanderPattern::ThreeBandSalamanderPattern()
+{
+    ResetMembers();
+    SetSize(GetPatternSize());
+}
+
+ThreeBandSalamanderPattern::ThreeBandSalamanderPattern(const ThreeBandSalamanderPattern& other)
+    : cContinousPattern(other)
+{
+    ResetMembers();
+    SetSize(GetPatternSize());
+    CopyFromPattern(other);
+}
+
+ThreeBandSalamanderPattern::ThreeBandSalamanderPattern(const char* file) : ThreeBandSalamanderPattern()
+{
+    LoadFromFile(file);
+}
+
+ThreeBandSalamanderPattern::ThreeBandSalamanderPattern(const cPixelCore& image,
+                                                       cv::Mat (*threshold)(const cv::Mat&))
+    : ThreeBandSalamanderPattern()
+{
+    ReserveMemory();
+    const sPoint size = image.GetSize();
+    if (size.x != Width || size.y != Height)
+        throw std::runtime_error("Wrong image size!");
+    fillFromImage(image, threshold);
+    recalcCmpData();
+    StoredValue = 0.0f;
+}
+
+void ThreeBandSalamanderPattern::fillFromImage(const cPixelCore& image, cv::Mat (*threshold)(const cv::Mat&))
+{
+    cv::Mat rgb;
+    cImageToCV(image, rgb);
+    copyDataFromcvImage(threshold(rgb));
+}
+
+CompareParameters ThreeBandSalamanderPattern::GetCompareParameters() const
 {
     CompareParameters p;
     p.NumPartsX = 1;
@@ -33,48 +75,10 @@ CompareParameters threeBandParameters()
     return p;
 }
 
-void requireSize(const cPixelCore& image, float width, float height)
-{
-    const sPoint size = image.GetSize();
-    if (size.x != width || size.y != height)
-        throw std::runtime_error("Wrong image size!");
-}
-
-cv::Mat rgbOf(const cPixelCore& image)
-{
-    cv::Mat rgb;
-    cImageToCV(image, rgb);
-    return rgb;
-}
-
-}  // namespace
-
-sPoint MSaPattern::GetMSaPatternSize() { return sPoint(MSaWidth, MSaHeight); }
-
-MSaPattern::MSaPattern()
-{
-    ResetMembers();
-    SetSize(GetMSaPatternSize());
-}
-
-MSaPattern::MSaPattern(const cPixelCore& image) : MSaPattern()
-{
-    ReserveMemory();
-    requireSize(image, MSaWidth, MSaHeight);
-    fillDataFromImage(image);
-    recalcCmpData();
-    StoredValue = 0.0f;
-}
-
-MSaPattern::MSaPattern(const MSaPattern& other) : cContinousPattern(other)
-{
-    ResetMembers();
-    SetSize(GetMSaPatternSize());
-    CopyFromPattern(other);
-}
-
-MSaPattern::MSaPattern(const char* file) : MSaPattern() { LoadFromFile(file); }
-
+MSaPattern::MSaPattern() = default;
+MSaPattern::MSaPattern(const cPixelCore& image) : ThreeBandSalamanderPattern(image, &thresholding::OtsuOnGrayscale) {}
+MSaPattern::MSaPattern(const MSaPattern& other) = default;
+MSaPattern::MSaPattern(const char* file) : ThreeBandSalamanderPattern(file) {}
 MSaPattern::~MSaPattern() = default;
 
 std::unique_ptr<MSaPattern> MSaPattern::createFromImage(const cPixelCore& image)
@@ -82,41 +86,14 @@ std::unique_ptr<MSaPattern> MSaPattern::createFromImage(const cPixelCore& image)
     return std::make_unique<MSaPattern>(image);
 }
 
-void MSaPattern::fillDataFromImage(const cPixelCore& image)
-{
-    copyDataFromcvImage(thresholding::OtsuOnGrayscale(rgbOf(image)));
-}
-
-CompareParameters MSaPattern::GetCompareParameters() const { return threeBandParameters(); }
-
+void MSaPattern::fillDataFromImage(const cPixelCore& image) { fillFromImage(image, &thresholding::OtsuOnGrayscale); }
 std::string MSaPattern::GetParameterString() { return ParameterString(MSaPattern().GetCompareParameters()); }
+sPoint MSaPattern::GetMSaPatternSize() { return GetPatternSize(); }
 
-sPoint SSaPattern::GetSSaPatternSize() { return sPoint(SSaWidth, SSaHeight); }
-
-SSaPattern::SSaPattern()
-{
-    ResetMembers();
-    SetSize(GetSSaPatternSize());
-}
-
-SSaPattern::SSaPattern(const cImage& image) : SSaPattern()
-{
-    ReserveMemory();
-    requireSize(image, SSaWidth, SSaHeight);
-    fillDataFromImage(image);
-    recalcCmpData();
-    StoredValue = 0.0f;
-}
-
-SSaPattern::SSaPattern(const SSaPattern& other) : cContinousPattern(other)
-{
-    ResetMembers();
-    SetSize(GetSSaPatternSize());
-    CopyFromPattern(other);
-}
-
-SSaPattern::SSaPattern(const char* file) : SSaPattern() { LoadFromFile(file); }
-
+SSaPattern::SSaPattern() = default;
+SSaPattern::SSaPattern(const cImage& image) : ThreeBandSalamanderPattern(image, &thresholding::kMeansOnHSV) {}
+SSaPattern::SSaPattern(const SSaPattern& other) = default;
+SSaPattern::SSaPattern(const char* file) : ThreeBandSalamanderPattern(file) {}
 SSaPattern::~SSaPattern() = default;
 
 std::unique_ptr<SSaPattern> SSaPattern::createFromImage(const cImage& image)
@@ -124,11 +101,6 @@ std::unique_ptr<SSaPattern> SSaPattern::createFromImage(const cImage& image)
     return std::make_unique<SSaPattern>(image);
 }
 
-void SSaPattern::fillDataFromImage(const cImage& image)
-{
-    copyDataFromcvImage(thresholding::kMeansOnHSV(rgbOf(image)));
-}
-
-CompareParameters SSaPattern::GetCompareParameters() const { return threeBandParameters(); }
-
+void SSaPattern::fillDataFromImage(const cImage& image) { fillFromImage(image, &thresholding::kMeansOnHSV); }
 std::string SSaPattern::GetParameterString() { return ParameterString(SSaPattern().GetCompareParameters()); }
+sPoint SSaPattern::GetSSaPatternSize() { return GetPatternSize(); }

@@ -1,5 +1,6 @@
 """numpy arrays through the thresholding functions: the results of the
 suite's own thresholding, the accepted and refused arrays, no leaks."""
+import os
 import sys
 
 import numpy as np
@@ -98,5 +99,7 @@ def test_ten_thousand_calls_leak_no_reference_and_no_memory(make):
     references, memory = sys.getrefcount(rgb), resident_bytes()
     run(10000)
     assert sys.getrefcount(rgb) == references
-    # a leaked array or matrix per call would be 40 MB or more
-    assert resident_bytes() - memory < 8 * 1024 * 1024
+    # a leaked array or matrix per call would be 40 MB or more; a sanitizer
+    # keeps freed memory back on purpose
+    if not os.environ.get("BP_SANITIZED"):
+        assert resident_bytes() - memory < 8 * 1024 * 1024

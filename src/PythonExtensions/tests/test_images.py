@@ -46,6 +46,10 @@ def test_missing_and_unreadable_files(tmp_path):
         cImage(missing)
     with pytest.raises(RuntimeError):  # the same error, seen as the suite's runtime error
         cPixelCore(missing)
+    undecodable = os.fsencode(str(tmp_path)) + b"/\xff.png"  # a name that is not UTF-8
+    with pytest.raises(OSError) as caught:
+        cImage(undecodable)
+    assert os.fsencode(str(caught.value)).endswith(b"/\xff.png")
     garbage = tmp_path / "garbage.png"
     garbage.write_bytes(b"not an image")
     with pytest.raises(RuntimeError, match="Cannot load image") as caught:

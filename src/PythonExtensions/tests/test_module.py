@@ -27,6 +27,11 @@ SCRIPT_NAMES = """
     sCoords sRect sLine PointPointDistance PointLineSegmentDistance BuildLine dot
     sColor cPixelCore cImage ImageEquality sVariant Properties
     StringList PointList StringMap FileNotFound
+    thresh_kMeansOnHSV thresh_OtsuOnRedChannel thresh_OtsuOnGrayscale thresh_BasedOnHalfOfAdjustedCb
+    thresh_BasedOnMaximumOfAverage
+    ScaleOrigin CompareParameters cStomachPattern cContinousPattern PatternList
+    cKMPattern cRUPattern cGUPattern SAPattern LZPattern MSaPattern SSaPattern
+    patternEquality savePatternData savePatternCmpData
 """.split()
 
 
@@ -34,3 +39,7 @@ def test_conventional_names_are_present():
     missing = [n for n in SCRIPT_NAMES if not hasattr(bellyprint, n)]
     assert missing == []
     assert not hasattr(bellyprint, "sPoint")
+    assert issubclass(bellyprint.cImage, bellyprint.cPixelCore)
+    for species in (bellyprint.cKMPattern, bellyprint.LZPattern, bellyprint.SSaPattern):
+        assert issubclass(species, bellyprint.cContinousPattern)
+    assert issubclass(bellyprint.cContinousPattern, bellyprint.cStomachPattern)

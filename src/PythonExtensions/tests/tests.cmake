@@ -12,11 +12,23 @@ bp_test(array_conversion_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/array_conversion_test.cpp
   LIBS bellyprint_arrays Python3::Python)
 
+set(env PYTHONPATH=${BP_PYTHON_DIR} PYTHONDONTWRITEBYTECODE=1 BP_BIN_DIR=${BP_BIN_DIR}
+        BP_PLUGIN_SCORE=$<TARGET_FILE:plugin_score>)
+if(BP_SANITIZE)
+  # The interpreter is not built with the sanitizers: their runtimes must be
+  # loaded before anything else. Its own allocations live until the process
+  # ends, so leaks are not looked for.
+  foreach(runtime libasan.so libubsan.so)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    list(APPEND preload ${path})
+  endforeach()
+  list(JOIN preload ":" preload)
+  list(APPEND env LD_PRELOAD=${preload} ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 BP_SANITIZED=1)
+endif()
 add_test(NAME python_module_tests
          COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_CURRENT_LIST_DIR})
-set_tests_properties(python_module_tests PROPERTIES
-  LABELS sanitize
-  ENVIRONMENT "PYTHONPATH=${BP_PYTHON_DIR};PYTHONDONTWRITEBYTECODE=1;BP_BIN_DIR=${BP_BIN_DIR};BP_PLUGIN_SCORE=$<TARGET_FILE:plugin_score>")
+set_tests_properties(python_module_tests PROPERTIES LABELS sanitize ENVIRONMENT "${env}")
 set_property(GLOBAL APPEND PROPERTY BP_SANITIZE_TESTS bellyprint)
 
 # The windows need a display: their tests once more under an Xvfb server of
