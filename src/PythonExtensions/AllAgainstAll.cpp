@@ -7,12 +7,12 @@
 #include <iostream>
 #include <memory>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <boost/python.hpp>
 
 #include "CompareAll.h"
+#include "InterpreterLock.h"
 #include "PatternComparer.h"
 #include "Registrations.h"
 #include "StomachPattern.h"
@@ -23,18 +23,6 @@ namespace py = boost::python;
 namespace {
 
 using PatternVector = std::vector<std::shared_ptr<cContinousPattern>>;
-
-// The interpreter lock given back for the object's life.
-class InterpreterReleased {
-public:
-    InterpreterReleased() : State(PyEval_SaveThread()) {}
-    ~InterpreterReleased() { PyEval_RestoreThread(State); }
-    InterpreterReleased(const InterpreterReleased&) = delete;
-    InterpreterReleased& operator=(const InterpreterReleased&) = delete;
-
-private:
-    PyThreadState* State;
-};
 
 // One list as the workers see it: the patterns to read and the script
 // objects to hand to the callback. Made and dropped on the caller's thread
@@ -71,10 +59,11 @@ public:
     // With the lock, after the workers have ended.
     ~ScriptCallback()
     {
-        for (const auto& worker : States) {
-            PyThreadState_Clear(worker.second);
-            PyThreadState_Delete(worker.second);
-        }
+        for (const Worker& w : Workers)
+            if (w.owned) {
+                PyThreadState_Clear(w.state);
+                PyThreadState_Delete(w.state);
+            }
         Py_XDECREF(Type);
         Py_XDECREF(Value);
         Py_XDECREF(Traceback);
@@ -121,18 +110,24 @@ private:
     // One thread state per worker for the whole comparison: one made and
     // deleted per batch (as PyGILState_Ensure does on a thread Python does
     // not know) maps and unmaps the interpreter's frame memory every time,
-    // and the unmapping stalls every other worker of the process.
+    // and the unmapping stalls every other worker of the process. A thread
+    // Python knows (the caller, when no worker could be started) keeps its
+    // own, so that PyGILState_Ensure inside the callback finds it.
     PyThreadState* stateOfThisThread()
     {
         const std::thread::id me = std::this_thread::get_id();
-        for (const auto& worker : States)
-            if (worker.first == me)
-                return worker.second;
-        PyThreadState* state = PyThreadState_New(Interpreter);
-        if (!state)
+        for (const Worker& w : Workers)
+            if (w.thread == me)
+                return w.state;
+        Worker w{me, PyGILState_GetThisThreadState(), false};
+        if (!w.state) {
+            w.state = PyThreadState_New(Interpreter);
+            w.owned = true;
+        }
+        if (!w.state)
             throw std::bad_alloc();
-        States.emplace_back(me, state);
-        return state;
+        Workers.push_back(w);
+        return w.state;
     }
 
     // Printed where it happened, the way Python prints an error; not with
@@ -146,8 +141,13 @@ private:
         PyErr_Display(Type, Value, Traceback);
     }
 
+    struct Worker {
+        std::thread::id thread;
+        PyThreadState* state;
+        bool owned;  // made here, deleted with the callback
+    };
     PyInterpreterState* Interpreter;
-    std::vector<std::pair<std::thread::id, PyThreadState*>> States;
+    std::vector<Worker> Workers;
     PyObject* Callable;
     const ListForWorkers& First;
     const ListForWorkers& Second;
@@ -186,7 +186,7 @@ void compareAllPatternsWith(const PatternVector& firstList, const PatternVector&
     ScriptCallback sink(callback.ptr(), first, second);
     bool callbackFailed = false;
     {
-        InterpreterReleased unlocked;
+        bellyprint::WithoutInterpreterLock unlocked;
         try {
             compareAllAgainstAll(first.patterns, second.patterns, params, workers, std::ref(sink));
         } catch (const CallbackFailed&) {
