@@ -54,19 +54,21 @@ counted = [0]
 def count(a, b, score):
     counted[0] += 1
 
+# Processor time per pair as well: on a machine that others keep busy the
+# rates show the cores this process got, the processor time whether the
+# workers wasted any.
 def rate(workers):
     os.environ["BP_COMPARE_WORKERS"] = str(workers)
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), time.process_time()
     bellyprint.compareAllPatterns(patterns, patterns, count)
-    seconds = time.perf_counter() - start
+    seconds, cpu = time.perf_counter() - start, time.process_time() - cpu
     assert counted[0] == COUNT * COUNT
     counted[0] = 0
-    return COUNT * COUNT / seconds
+    return COUNT * COUNT / seconds, cpu * 1e6 / (COUNT * COUNT)
 
-one = rate(1)
-many = rate(CORES)
-print("compareAllPatterns, 1 worker:   %10.0f pairs/s" % one)
-print("compareAllPatterns, %2d workers: %10.0f pairs/s" % (CORES, many))
+(one, cpu_one), (many, cpu_many) = rate(1), rate(CORES)
+print("compareAllPatterns, 1 worker:   %10.0f pairs/s, %.1f us processor time per pair" % (one, cpu_one))
+print("compareAllPatterns, %2d workers: %10.0f pairs/s, %.1f us processor time per pair" % (CORES, many, cpu_many))
 print("ratio %.2f, efficiency %.2f (target >= 0.75)" % (many / one, many / (CORES * one)))
 print("bare comparison / one worker: %.2f (target <= 1.5)" % (BARE / one))
 )py";
