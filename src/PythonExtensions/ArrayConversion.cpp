@@ -1,6 +1,7 @@
 #include "NumpyApi.h"
 
 #include "ArrayConversion.h"
+#include "InterpreterLock.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,29 +9,8 @@
 namespace pbcvt {
 namespace {
 
-// The interpreter lock for the scope, from any thread.
-class InterpreterLock {
-public:
-    InterpreterLock() : State(PyGILState_Ensure()) {}
-    ~InterpreterLock() { PyGILState_Release(State); }
-    InterpreterLock(const InterpreterLock&) = delete;
-    InterpreterLock& operator=(const InterpreterLock&) = delete;
-
-private:
-    PyGILState_STATE State;
-};
-
-// The interpreter lock given up for the scope by the thread that holds it.
-class WithoutInterpreterLock {
-public:
-    WithoutInterpreterLock() : State(PyEval_SaveThread()) {}
-    ~WithoutInterpreterLock() { PyEval_RestoreThread(State); }
-    WithoutInterpreterLock(const WithoutInterpreterLock&) = delete;
-    WithoutInterpreterLock& operator=(const WithoutInterpreterLock&) = delete;
-
-private:
-    PyThreadState* State;
-};
+using bellyprint::InterpreterLock;
+using bellyprint::WithoutInterpreterLock;
 
 int typenumOfDepth(int depth)
 {

@@ -21,6 +21,10 @@ void registerAll()
     bellyprint::RegisterPatterns();
     bellyprint::RegisterSpecies();
     bellyprint::RegisterDrawer();
+    bellyprint::RegisterAllAgainstAll();
+    bellyprint::RegisterDatabase();
+    bellyprint::RegisterWindows();
+    bellyprint::RegisterTestData();
 }
 
 }  // namespace

@@ -30,3 +30,12 @@ add_test(NAME python_module_tests
          COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(python_module_tests PROPERTIES LABELS sanitize ENVIRONMENT "${env}")
 set_property(GLOBAL APPEND PROPERTY BP_SANITIZE_TESTS bellyprint)
+
+# The windows need a display: their tests once more under an Xvfb server of
+# their own (without one they are skipped above).
+add_test(NAME python_window_tests
+         COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                 ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_CURRENT_LIST_DIR}/test_windows.py)
+set_tests_properties(python_window_tests PROPERTIES
+  LABELS gui
+  ENVIRONMENT "PYTHONPATH=${BP_PYTHON_DIR};PYTHONDONTWRITEBYTECODE=1")
