@@ -52,9 +52,11 @@ unprivileged_run() {
   for entry in "${UNPRIVILEGED_CASES[@]}"; do
     read -r binary filter kind <<< "$entry"
     local run=("$BUILD_DIR/tests/$binary")
-    [ "$kind" = gui ] && run=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "${run[@]}")
+    # A display of its own, away from the numbers the other GUI tests take.
+    [ "$kind" = gui ] && run=(xvfb-run -a -n $((200 + RANDOM % 300)) -s "-screen 0 1280x1024x24 -nolisten tcp" "${run[@]}")
+    local cases=$(($(tr -cd ':' <<< "$filter" | wc -c) + 1))
     if out="$("${as[@]}" "${run[@]}" --gtest_filter="$filter" 2>&1)" \
-       && [ "$(grep -c '^\[       OK \]' <<< "$out")" -eq "$(tr -cd ':' <<< "$filter" | wc -c | awk '{print $1 + 1}')" ]; then
+       && [ "$(grep -c '^\[       OK \]' <<< "$out")" -eq "$cases" ]; then
       echo "unprivileged: $binary $filter passed"
     else
       echo "$out"

@@ -320,8 +320,8 @@ int State(OdbcConnection& db, const TableNames& names, const std::string& pictur
     const Names n = Resolve(db, names);
     return Run(db, [&](Transaction&) {
         std::vector<SqlParam> params;
-        const std::string rows =
-            "SELECT COUNT(*) FROM " + n.Table + " WHERE " + SameIgnoringCase(db, n.Table, n.Picture, PictureName(picture), params);
+        const std::string rows = "SELECT COUNT(*) FROM " + n.Table + " WHERE " +
+                                 SameIgnoringCase(db, n.Table, n.Picture, PictureName(picture), params);
         if (Count(db, rows + " AND (" + n.Animal + "='' OR " + n.Animal + " IS NULL)", params) > 0)
             return 0;
         return Count(db, rows, params) > 0 ? 1 : 2;

@@ -77,7 +77,8 @@ TEST_P(Statements, AddToDBUpdatesEveryRowOfThePicture)
                            {"Length", sVariant(3)}});
     EXPECT_FALSE(animaltable::Add(*db, Default, missing, lastError));
     EXPECT_EQ(lastError, "Picture was not added to database!\nUsed queryString:\n"
-                         "UPDATE \"animals\" SET \"Tiername\"='KM00002', \"Length\"=3 WHERE \"Bildname\" IN ('no''ne?.jpg')"
+                         "UPDATE \"animals\" SET \"Tiername\"='KM00002', \"Length\"=3 "
+                         "WHERE \"Bildname\" IN ('no''ne?.jpg')"
                          "\nNo lines were changed.");
     // A failure is kept until the next one.
     EXPECT_TRUE(animaltable::Add(*db, Default, record, lastError));
@@ -171,7 +172,8 @@ TEST_P(Statements, DeleteClearsTheAnimalIgnoringCase)
 
 TEST_P(Statements, CaseIsIgnoredForEveryLetter)
 {
-    MakeAnimalTable(*db, {"1|\xC3\x84rger.jpg|NULL", "2|\xC3\xA4RGER.JPG|", "3|arger.jpg|NULL", "4|\xCE\xA3\xCE\xB1.jpg|NULL"});
+    MakeAnimalTable(*db,
+                    {"1|\xC3\x84rger.jpg|NULL", "2|\xC3\xA4RGER.JPG|", "3|arger.jpg|NULL", "4|\xCE\xA3\xCE\xB1.jpg|NULL"});
     // "ärger.jpg", and a Greek name.
     EXPECT_EQ(animaltable::State(*db, Default, "/photos/\xC3\xA4rger.jpg"), 0);
     auto record = Record({{"OrigImageFileName", sVariant(std::string("C:\\photos\\\xC3\xA4rger.jpg"))},
