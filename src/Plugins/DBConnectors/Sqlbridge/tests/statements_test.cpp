@@ -174,6 +174,15 @@ TEST_P(Statements, CaseIsIgnoredForEveryLetter)
 {
     MakeAnimalTable(*db,
                     {"1|\xC3\x84rger.jpg|NULL", "2|\xC3\xA4RGER.JPG|", "3|arger.jpg|NULL", "4|\xCE\xA3\xCE\xB1.jpg|NULL"});
+    if (GetParam() == "PostgreSQL") {
+        // A server whose collation knows ASCII letters only.
+        for (const char* column : {"Bildname", "Tiername"}) {
+            OdbcStatement alter(*db, std::string("ALTER TABLE \"animals\" ALTER COLUMN \"") + column +
+                                         "\" TYPE VARCHAR(200) COLLATE \"C\"");
+            alter.Execute();
+        }
+        db->Commit();
+    }
     // "ärger.jpg", and a Greek name.
     EXPECT_EQ(animaltable::State(*db, Default, "/photos/\xC3\xA4rger.jpg"), 0);
     auto record = Record({{"OrigImageFileName", sVariant(std::string("C:\\photos\\\xC3\xA4rger.jpg"))},
