@@ -10,7 +10,8 @@ bp_build "$BUILD_DIR" Release -DBP_BUILD_TESTS=ON -DBP_BUILD_BENCHMARKS=ON
 
 # A clean, private desktop environment for the GUI tests.
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+unprivileged_home=""
+trap 'rm -rf "$scratch" ${unprivileged_home:+"$unprivileged_home"}' EXIT
 mkdir -p "$scratch/config" "$scratch/data" "$scratch/runtime" "$scratch/home"
 chmod 700 "$scratch/runtime"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -40,7 +41,11 @@ unprivileged_run() {
     useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" 2>/dev/null \
       || id -u "$user" >/dev/null 2>&1 || { echo "FAIL: cannot create the user $user"; status=1; return; }
   fi
-  local home="$scratch/unprivileged"
+  # Its own folder below the system's temporary one: access() checks, as
+  # libX11 makes them, do not use the right to search other folders.
+  local home
+  home="$(mktemp -d)"
+  unprivileged_home="$home"
   mkdir -p "$home/config" "$home/data" "$home/runtime" "$home/tmp" "$home/home"
   chmod 700 "$home/runtime"
   chown -R "$user:$(id -gn "$user")" "$home"
