@@ -31,6 +31,24 @@ mode_t readUmask() {
     return 022;
 }
 
+// The file a chain of symbolic links ends at; the path itself when it is no
+// link. A link's own folder is where its relative target starts.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::vector<char> buf(static_cast<std::size_t>(st.st_size) + 256);
+        const ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= buf.size())
+            return "";
+        const std::string link(buf.data(), static_cast<std::size_t>(n));
+        current = link[0] == '/' ? link : folderOf(current) + "/" + link;
+    }
+    return "";
+}
+
 }  // namespace
 
 unsigned NewFileMode() {
@@ -41,9 +59,15 @@ unsigned NewFileMode() {
 AtomicFile::AtomicFile(std::string target) : Target(std::move(target)) {
     if (Target.empty() || Target.back() == '/')
         throw io_error("Cannot write file '" + Target + "': not a file name");
-    const std::string folder = folderOf(Target);
-    const auto slash = Target.rfind('/');
-    const std::string name = slash == std::string::npos ? Target : Target.substr(slash + 1);
+    // A link is kept: the file it leads to is the one replaced.
+    Path = followLinks(Target);
+    if (Path.empty()) {
+        errno = ELOOP;
+        fail("cannot follow the symbolic link");
+    }
+    const std::string folder = folderOf(Path);
+    const auto slash = Path.rfind('/');
+    const std::string name = slash == std::string::npos ? Path : Path.substr(slash + 1);
     const auto dot = name.rfind('.');
     const std::string ext = (dot == std::string::npos || dot == 0) ? "" : name.substr(dot);
     const std::string stem = name.substr(0, name.size() - ext.size());
@@ -133,7 +157,7 @@ void AtomicFile::commit() {
     }
     const int fd = Stream ? fileno(Stream) : Fd;
     struct stat old;
-    const mode_t mode = ::stat(Target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+    const mode_t mode = ::stat(Path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
     if (::fchmod(fd, mode) != 0)
         fail("cannot set permissions");
     if (::fsync(fd) != 0)
@@ -148,11 +172,11 @@ void AtomicFile::commit() {
     Fd = -1;
     if (closed != 0)
         fail("close failed");
-    if (::rename(TempPath.c_str(), Target.c_str()) != 0)
+    if (::rename(TempPath.c_str(), Path.c_str()) != 0)
         fail("rename failed");
     Committed = true;
     // Make the rename itself durable.
-    const int dir = ::open(folderOf(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folderOf(Path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -2,6 +2,8 @@
 // The one way the suite replaces a file: everything is written to a temporary
 // file in the target's folder, synced and renamed over the target, so that a
 // crash or a full disk at any moment leaves either the old or the new file.
+// A target that is a symbolic link stays one: the file it leads to is
+// replaced, beside that file.
 
 #include <cstddef>
 #include <cstdio>
@@ -18,7 +20,7 @@ public:
 
 class AtomicFile {
 public:
-    // Creates the temporary file. Its name keeps the target's extension,
+    // Creates the temporary file beside the file the target leads to. Its name keeps the target's extension,
     // because image codecs choose the format by it. Throws io_error.
     explicit AtomicFile(std::string target);
     // Removes the temporary file unless commit() succeeded.
@@ -46,6 +48,7 @@ private:
     [[noreturn]] void fail(const std::string& what) const;
 
     std::string Target;
+    std::string Path;  // the file written: Target with its links followed
     std::string TempPath;
     int Fd = -1;
     std::FILE* Stream = nullptr;

@@ -10,6 +10,7 @@
 
 #include <wx/intl.h>
 #include <wx/snglinst.h>
+#include <wx/weakref.h>
 
 #include "CmdLineParams.h"
 #include "IApp.h"
@@ -66,7 +67,9 @@ private:
     std::unique_ptr<cPatPlugin> PatPlugin;
     std::unique_ptr<cPluginLibrary> PatPluginLibrary;
     std::unique_ptr<cModuleData> ModuleData;
-    cWndMain* MainFrame = nullptr;
+    // Empty once the frame is destroyed: plugins and the module data ask
+    // for it while the program ends.
+    wxWeakRef<cWndMain> MainFrame;
     std::string ModuleSettingsName;
     std::string PictureFile;
     bool FirstPictureLoaded = false;

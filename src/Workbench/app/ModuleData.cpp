@@ -153,11 +153,19 @@ std::string cModuleData::GetDatabaseFileName() const
 {
     const std::string module =
         Settings().GetOptionString(ModuleSettingsName, "Database/File", "USECOMMON");
-    if (module != "USECOMMON")
-        return module;
-    try {
-        return Settings().GetOptionString(Settings().GetGlobalSettingsFile(), "Database/File");
-    } catch (const std::exception&) {
+    // A drive-letter path of older settings means nothing here: the user is
+    // asked, as for a missing one.
+    if (module != "USECOMMON") {
+        if (!IsWindowsPath(module))
+            return module;
+    } else {
+        try {
+            const std::string global =
+                Settings().GetOptionString(Settings().GetGlobalSettingsFile(), "Database/File");
+            if (!IsWindowsPath(global))
+                return global;
+        } catch (const std::exception&) {
+        }
     }
     const std::string connector = Connector ? Connector->GetName() : std::string();
     Message("F8");
@@ -326,6 +334,11 @@ void cModuleData::LoadPlugin(const std::string& name)
         if (ILog* log = Log())
             log->Error(e.what(), "");
     }
+}
+
+void cModuleData::AddAnalysisPlugin(IAnalysisPlugin* plugin)
+{
+    AnalysisPlugins.emplace_back(plugin, nullptr);
 }
 
 void cModuleData::ExecuteAnalyzePlugins(cStomachPattern& pattern, const cImage& image,

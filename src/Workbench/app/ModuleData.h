@@ -30,6 +30,9 @@ public:
     cDBConnector* GetConnector() const { return Connector; }
     cStomachDB* GetStomachDB() const { return StomachDB.get(); }
 
+    // A plugin that comes from no library of ours: the module data neither
+    // ends it nor unloads anything for it.
+    void AddAnalysisPlugin(IAnalysisPlugin* plugin);
     void ExecuteAnalyzePlugins(cStomachPattern& pattern, const cImage& image,
                                const std::string& fileName) override;
     // The pattern plugin, the connector, then the analysis plugins.
@@ -42,7 +45,8 @@ public:
     void DoSelfCheck(const std::string& file);
 
     // Where the external table lies: the module's "Database/File", or the
-    // global one for "USECOMMON", or (first start) the user's choice.
+    // global one for "USECOMMON", or (first start) the user's choice. A
+    // drive-letter path from older settings makes the user choose.
     std::string GetDatabaseFileName() const;
     // The File menu's change of the internal database (takes effect at the
     // next start).

@@ -128,7 +128,7 @@ TiXmlNode* cSettings::FindNode(TiXmlNode* node, const std::string& key) {
 
 TiXmlNode* cSettings::CreateNode(TiXmlNode* node, const std::string& path) {
     for (const std::string& segment : Segments(path)) {
-        TiXmlNode* child = node->FirstChild(segment);
+        TiXmlNode* child = node->FirstChildElement(segment);
         if (!child) {
             if (!IsElementName(segment))
                 throw XmlError(bp::xml::FileOf(*node) + ": \"" + segment + "\" cannot name an element");

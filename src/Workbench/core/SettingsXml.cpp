@@ -1,9 +1,61 @@
 #include "SettingsXml.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "AtomicFile.h"
 #include "ReadFile.h"
 
 namespace bp::xml {
+
+namespace {
+
+const int kMaxDepth = 256;
+
+// How deep the elements of the text nest, as far as the parser would go.
+// Comments, declarations, CDATA sections and quoted attribute values are
+// skipped; an end tag closes one level, a tag ending in "/>" none.
+int NestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    std::size_t i = 0;
+    auto skipPast = [&](const char* end) {
+        const std::size_t at = text.find(end, i);
+        i = at == std::string::npos ? text.size() : at + std::strlen(end);
+    };
+    while ((i = text.find('<', i)) != std::string::npos) {
+        if (text.compare(i, 4, "<!--") == 0) {
+            skipPast("-->");
+        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+            skipPast("]]>");
+        } else if (text.compare(i, 2, "<?") == 0 || text.compare(i, 2, "<!") == 0) {
+            skipPast(">");
+        } else {
+            const bool closing = text.compare(i, 2, "</") == 0;
+            char quote = 0;
+            std::size_t end = i + 1;
+            for (; end < text.size(); ++end) {
+                const char c = text[end];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            const bool empty = end < text.size() && text[end - 1] == '/';
+            if (closing)
+                depth = std::max(0, depth - 1);
+            else if (!empty)
+                deepest = std::max(deepest, ++depth);
+            i = end;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
 
 std::unique_ptr<Document> Document::Load(const std::string& path) {
     std::string text;
@@ -24,6 +76,12 @@ std::unique_ptr<Document> Document::Load(const std::string& path) {
             lf += text[i];
         }
     }
+
+    // The parser descends one call per level: a file nested deeper than any
+    // settings file would end the program with a stack overflow.
+    if (NestingDepth(lf) > kMaxDepth)
+        throw XmlError(path + ": the elements are nested more than " + std::to_string(kMaxDepth) +
+                       " levels deep; this is no settings file");
 
     std::unique_ptr<Document> doc(new Document(path));
     TiXmlBase::SetCondenseWhiteSpace(true);
@@ -60,7 +118,7 @@ std::string FileOf(const TiXmlNode& node) {
 }
 
 TiXmlNode& FirstChild(TiXmlNode& node, const std::string& name) {
-    TiXmlNode* child = node.FirstChild(name);
+    TiXmlNode* child = node.FirstChildElement(name);
     if (!child)
         throw MissingChild(FileOf(node) + ": no child \"" + name + "\" in \"" + node.ValueStr() + "\"");
     return *child;

@@ -43,7 +43,7 @@ private:
     TiXmlDocument Doc;
 };
 
-// The first child whose value (an element's name) equals name. Throws
+// The first child element of that name (never a text of that value). Throws
 // MissingChild naming the segment and the file.
 TiXmlNode& FirstChild(TiXmlNode& node, const std::string& name);
 

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 namespace stomachdb_detail {
@@ -11,10 +10,14 @@ namespace stomachdb_detail {
 inline const char* const kComponent = "StomachDB";
 inline const std::uint32_t kEmptyVersion = 0xFFFF;
 
-// Replaces the first %s or %d of a translated text.
+// Replaces the first %s, %d or %u of a translated text. The argument goes in
+// as it is: a "$" in a path or name is no replacement code.
 inline std::string formatText(const std::string& format, const std::string& arg) {
-    static const std::regex placeholder("%[sdu]");
-    return std::regex_replace(format, placeholder, arg, std::regex_constants::format_first_only);
+    for (std::size_t at = format.find('%'); at != std::string::npos; at = format.find('%', at + 1)) {
+        if (at + 1 < format.size() && std::string("sdu").find(format[at + 1]) != std::string::npos)
+            return format.substr(0, at) + arg + format.substr(at + 2);
+    }
+    return format;
 }
 
 // The folder that holds file; "." for a bare file name.

@@ -104,6 +104,8 @@ logged "[TestConnector] Connected to $WORK/data/global.txt"
 lockfree "$WORK/data" && fail "database folder not locked" || pass "database folder locked without ExclusiveLock"
 closed
 grep -q "<Ended>yes</Ended>" "$CMN/KM.xml" && pass "connector's option from its end saved" || fail "connector's option not saved"
+grep -q "<MainFrame>gone</MainFrame>" "$CMN/KM.xml" && pass "no main frame after it was closed" \
+  || fail "main frame after closing: $(grep MainFrame "$CMN/KM.xml")"
 [ ! -e "$WORK/data/flock.lock" ] && pass "lock file removed at the end" || fail "lock file left"
 grep -q "<File>USECOMMON</File>" "$CMN/KM.xml" && pass "module keeps USECOMMON" || fail "module's Database/File changed"
 
@@ -167,6 +169,23 @@ answer "$EXTERNAL" Escape
 refused "No database file was specified!"
 grep -q "<File>USECOMMON</File>" "$CMN/KM.xml" && ! grep -q "<Datafile>." "$CMN/KM.xml" \
   && pass "cancelled: nothing written" || fail "cancel wrote settings: $(grep -E 'File|Datafile' "$CMN/KM.xml")"
+
+# A drive-letter file of older settings is asked for anew, as a missing one.
+for value in 'C:\\Daten\\tiere.txt' 'USECOMMON'; do
+  module -e "s|<Datafile>.*</Datafile>|<Datafile></Datafile>|" \
+         -e "s|<DBConnector>.*</DBConnector>|<DBConnector>TestConnector.dll</DBConnector>|" \
+         -e "s|<File>USECOMMON</File>|<File>$value</File>|"
+  printf '<Bellyprint>\n    <Database>\n        <File>D:/Daten/tiere.txt</File>\n    </Database>\n</Bellyprint>\n' \
+    > "$CMN/Bellyprint.xml"
+  start -s KM --cmndir "$CMN"
+  explained
+  answer "$EXTERNAL" Escape
+  refused "No database file was specified!"
+  grep -qE "Connected to [A-Za-z]:" "$LOG" && fail "connected to a drive-letter file" || pass "$value not handed to the connector"
+done
+cp "$BIN/defaultxml/Bellyprint.xml" "$CMN/"
+module -e "s|<Datafile>.*</Datafile>|<Datafile></Datafile>|" \
+       -e "s|<DBConnector>.*</DBConnector>|<DBConnector>TestConnector.dll</DBConnector>|"
 
 # Inside the program's installation (where "C:\Program" pointed) is refused.
 INVALID="You cannot store the database in the C:/Program Files folder. Please choose a directory in your home directory."

@@ -92,6 +92,50 @@ TEST_F(AtomicFileTest, ARenameThatCannotHappenIsReportedAndTheTargetStays) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+TEST_F(AtomicFileTest, ALinkStaysALinkAndItsFileIsReplacedBesideIt) {
+    // The real files lie in another folder, as in a synchronised one.
+    const std::string real = Dir + "/synced";
+    ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+    struct Case {
+        const char* link;
+        const char* leadsTo;  // as the link holds it
+        const char* file;     // the file it ends at, below Dir
+    };
+    const Case cases[] = {
+        {"abs.txt", "", "synced/abs.txt"},  // absolute: filled in below
+        {"rel.db", "synced/rel.db", "synced/rel.db"},
+        {"chain.xml", "synced/hop.xml", "synced/end.xml"},  // hop.xml links on to end.xml
+        {"dangling.txt", "synced/new.txt", "synced/new.txt"},
+    };
+    ASSERT_EQ(::symlink("end.xml", (real + "/hop.xml").c_str()), 0);
+    for (const Case& c : cases) {
+        const std::string link = Dir + "/" + c.link;
+        const std::string file = Dir + "/" + c.file;
+        const std::string leadsTo = *c.leadsTo ? c.leadsTo : file;
+        if (std::string(c.link) != "dangling.txt")
+            bp::WriteFileAtomically(file, "old");
+        ASSERT_EQ(::symlink(leadsTo.c_str(), link.c_str()), 0) << c.link;
+        if (std::string(c.link) == "rel.db")
+            ::chmod(file.c_str(), 0604);
+
+        bp::WriteFileAtomically(link, std::string("new ") + c.link);
+        struct stat st;
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.link;
+        EXPECT_EQ(readFile(file), std::string("new ") + c.link);
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, std::string(c.link) == "rel.db" ? 0604u : bp::NewFileMode()) << c.link;
+    }
+    // Nothing but the links is left beside them, nothing but the files beside those.
+    EXPECT_EQ(countEntries(Dir), 5);
+    EXPECT_EQ(countEntries(real), 5);
+
+    // A loop of links is reported, not followed for ever.
+    ASSERT_EQ(::symlink("loop2", (Dir + "/loop1").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1", (Dir + "/loop2").c_str()), 0);
+    EXPECT_THROW(bp::WriteFileAtomically(Dir + "/loop1", "x"), bp::io_error);
+}
+
 TEST_F(AtomicFileTest, AMissingFolderIsAnError) {
     EXPECT_THROW(bp::AtomicFile(Dir + "/nope/x.txt"), bp::io_error);
     EXPECT_THROW(bp::AtomicFile(Dir + "/"), bp::io_error);

@@ -63,9 +63,15 @@ const std::string& FlatTable::Cell(size_t record, int column) const
 
 FlatTable ParseTable(const std::string& text)
 {
+    static const std::string bom = "\xEF\xBB\xBF";
     FlatTable table;
     bool haveHeader = false;
     size_t start = 0;
+    if (text.compare(0, bom.size(), bom) == 0) {
+        table.Bom = true;
+        start = bom.size();
+    }
+    size_t widest = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
@@ -78,11 +84,9 @@ FlatTable ParseTable(const std::string& text)
             continue;
         if (!haveHeader) {
             haveHeader = true;
+            // An empty name stays a column, so that the cells after it keep
+            // their places.
             table.Header = SplitAtTabs(line);
-            // Spreadsheets pad the header with TABs. An empty name inside it
-            // stays a column, so that the cells after it keep their places.
-            while (!table.Header.empty() && table.Header.back().empty())
-                table.Header.pop_back();
             continue;
         }
         while (!line.empty() && IsControl(line.back()))
@@ -94,8 +98,12 @@ FlatTable ParseTable(const std::string& text)
             else
                 throw TableFormatError(table.Header);
         }
+        widest = std::max(widest, cells.size());
         table.Records.push_back(std::move(cells));
     }
+    // Spreadsheets pad the header with TABs: names nobody fills are no columns.
+    while (table.Header.size() > widest && table.Header.back().empty())
+        table.Header.pop_back();
     return table;
 }
 
@@ -129,7 +137,7 @@ void SortColumns(FlatTable& table, const KeyColumns& keys)
 
 std::string FormatTable(const FlatTable& table, const std::function<void(const std::string&)>& replaced)
 {
-    std::string out;
+    std::string out = table.Bom ? "\xEF\xBB\xBF" : "";
     for (size_t c = 0; c < table.Header.size(); ++c) {
         if (c)
             out += '\t';

@@ -14,6 +14,9 @@ struct FlatTable {
     // One entry per record; a record may hold fewer cells than the header
     // has columns, the missing ones are empty.
     std::vector<std::vector<std::string>> Records;
+    // The file began with a UTF-8 byte-order mark, as spreadsheets write it;
+    // it is written again.
+    bool Bom = false;
 
     // The column's index, or -1.
     int Find(const std::string& name) const;
@@ -38,10 +41,13 @@ public:
     std::vector<std::string> Header;
 };
 
-// Reads the file's text. Empty lines are skipped (a lone CR of a CR LF line
-// counts as empty); the first line is the header, whose trailing empty names
-// are dropped; trailing control characters of a record are removed and its
-// cells split at TAB. Throws TableFormatError.
+// Reads the file's text, past a byte-order mark. Empty lines are skipped (a
+// lone CR of a CR LF line counts as empty); the first line is the header;
+// trailing control characters of a record are removed and its cells split at
+// TAB. A column without a name is kept where records hold cells for it, so
+// that a table with an unnamed last column reads back as it was written;
+// trailing empty names beyond every record's cells are dropped. Throws
+// TableFormatError.
 FlatTable ParseTable(const std::string& text);
 
 // Key columns first (picture, animal, pattern image), then the others by

@@ -115,27 +115,34 @@ Flatstore::FileStamp Flatstore::StampOf(const std::string& file)
 
 void Flatstore::LoadTable(const std::string& file)
 {
+    if (ReadTable(file)) {
+        DBFile = file;
+        return;
+    }
+    // Only when connecting, and only for a file that is not there: one that
+    // exists but cannot be read is reported, never replaced.
+    if (!AskUserYesNo(App,
+                      TrFormat("The file %s was not found. Should I create a new table file with that name?", file),
+                      TranslateUtf8("Create a new table file")))
+        throw file_not_found(file);
+    FlatTable fresh;
+    fresh.Add(Columns.Picture);
+    fresh.Add(Columns.Animal);
+    fresh.Add(Columns.PatImage);
+    SaveTable(file, fresh);
+    DBFile = file;
+    Table = std::move(fresh);
+    LoadFailed = false;
+    Loaded = FileStamp();
+}
+
+bool Flatstore::ReadTable(const std::string& file) const
+{
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        // Only a file that is not there may be made anew; one that exists
-        // but cannot be read is reported, never replaced.
-        if (errno != ENOENT)
-            throw std::runtime_error(TrFormat("The table file %s cannot be read!", file) + "\n" +
-                                     std::strerror(errno));
-        if (!AskUserYesNo(App,
-                          TrFormat("The file %s was not found. Should I create a new table file with that name?", file),
-                          TranslateUtf8("Create a new table file")))
-            throw file_not_found(file);
-        FlatTable fresh;
-        fresh.Add(Columns.Picture);
-        fresh.Add(Columns.Animal);
-        fresh.Add(Columns.PatImage);
-        SaveTable(file, fresh);
-        DBFile = file;
-        Table = std::move(fresh);
-        LoadFailed = false;
-        Loaded = FileStamp();
-        return;
+        if (errno == ENOENT)
+            return false;
+        throw std::runtime_error(TrFormat("The table file %s cannot be read!", file) + "\n" + std::strerror(errno));
     }
 
     std::string bytes;
@@ -177,15 +184,19 @@ void Flatstore::LoadTable(const std::string& file)
     Table = std::move(fresh);
     Loaded = stamp;
     LoadFailed = false;
-    DBFile = file;
+    return true;
 }
 
-void Flatstore::ReloadIfChanged()
+void Flatstore::ReloadIfChanged() const
 {
     if (DBFile.empty())
         return;
-    if (LoadFailed || !(StampOf(DBFile) == Loaded))
-        LoadTable(DBFile);
+    if (!LoadFailed && StampOf(DBFile) == Loaded)
+        return;
+    // Gone while the program runs: an error, and the records held here stay;
+    // a new table is offered only when connecting.
+    if (!ReadTable(DBFile))
+        throw file_not_found(DBFile);
 }
 
 void Flatstore::SaveTable(const std::string& file, const FlatTable& table)
@@ -277,6 +288,7 @@ bool Flatstore::DeleteFromDB(const std::string& picture, std::string animal)
 
 int Flatstore::GetNumPicsOfAnimal(const std::string& animal) const
 {
+    ReloadIfChanged();
     if (Table.Records.empty())
         return 0;
     const int animalColumn = ColumnIndex(Columns.Animal);
@@ -289,6 +301,7 @@ int Flatstore::GetNumPicsOfAnimal(const std::string& animal) const
 
 void Flatstore::GetAllPicsOfAnimal(const std::string& animal, std::vector<sPatternFile>& list) const
 {
+    ReloadIfChanged();
     list.clear();
     if (Table.Records.empty())
         return;

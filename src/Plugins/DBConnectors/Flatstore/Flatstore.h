@@ -3,7 +3,7 @@
 // that a spreadsheet program opens. The whole table lives in memory and the
 // file is rewritten after every change. Workbench and Lineup (and a person
 // with a spreadsheet) may work on the same file: before every change, and
-// before CanBeAnalyzed, a file whose size or modification time changed since
+// before every lookup, a file whose size or modification time changed since
 // the last load is read again.
 
 #include <cstdint>
@@ -66,20 +66,25 @@ private:
     static FileStamp StampOf(const struct stat& st);
     static FileStamp StampOf(const std::string& file);
 
+    // Connecting: a missing file may be made anew when the user agrees.
     void LoadTable(const std::string& file);
+    // The file as the table; false when there is no such file.
+    bool ReadTable(const std::string& file) const;
     void SaveTable(const std::string& file, const FlatTable& table);
     // Before a change or a lookup: a changed file, or one whose last load
-    // failed, is loaded again (and a failure thrown).
-    void ReloadIfChanged();
+    // failed, is loaded again (and a failure thrown); a vanished file is an
+    // error.
+    void ReloadIfChanged() const;
     // Saves the changed copy and only then takes it as the table.
     void Commit(FlatTable changed);
     void Log(const std::string& text) const;
 
     IApp* App;  // not owned
     KeyColumns Columns;
-    FlatTable Table;
-    FileStamp Loaded;
+    // The file as last read; lookups read it again when it changed.
+    mutable FlatTable Table;
+    mutable FileStamp Loaded;
     // The last load failed: the table in memory is not the file's, so
     // nothing may be saved until a load succeeds.
-    bool LoadFailed = false;
+    mutable bool LoadFailed = false;
 };

@@ -1,10 +1,15 @@
 #include "AnimalTable.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <locale>
 #include <stdexcept>
+
+#include <boost/locale/conversion.hpp>
+#include <boost/locale/generator.hpp>
 
 #include "Odbc.h"
 #include "TranslatedFormat.h"
@@ -38,19 +43,12 @@ std::string ColumnOf(const std::vector<std::string>& columns, const std::string&
     throw NoColumn(name);
 }
 
-// Ends the operation's transaction: rolled back unless committed.
+// The operation's transaction: committed by the operation, or rolled back
+// when it ends. A rollback that fails is reported, with the error that led
+// to it when there was one.
 class Transaction {
 public:
     explicit Transaction(OdbcConnection& db) : Db(db) {}
-    ~Transaction()
-    {
-        if (!Done) {
-            try {
-                Db.Rollback();
-            } catch (const std::exception&) {
-            }
-        }
-    }
     void Commit()
     {
         Done = true;
@@ -61,11 +59,55 @@ public:
             throw;
         }
     }
+    // Rolls back unless committed; the failure's text, or empty.
+    std::string End() noexcept
+    {
+        if (Done)
+            return "";
+        Done = true;
+        try {
+            Db.Rollback();
+            return "";
+        } catch (const std::exception& e) {
+            return TranslateUtf8("The transaction could not be rolled back:") + "\n" + e.what();
+        }
+    }
 
 private:
     OdbcConnection& Db;
     bool Done = false;
 };
+
+// Runs body(transaction) and ends the transaction on every path.
+template <typename Body>
+auto Run(OdbcConnection& db, Body body) -> decltype(body(std::declval<Transaction&>()))
+{
+    Transaction transaction(db);
+    try {
+        auto result = body(transaction);
+        const std::string failed = transaction.End();
+        if (!failed.empty())
+            throw OdbcError(failed);
+        return result;
+    } catch (const std::exception& e) {
+        const std::string failed = transaction.End();
+        if (!failed.empty())
+            throw std::runtime_error(std::string(e.what()) + "\n" + failed);
+        throw;
+    }
+}
+
+// Equal ignoring case for every letter, not only ASCII's: folded as Unicode
+// text, whatever locale the program or the database server runs in.
+std::string Folded(const std::string& text)
+{
+    static const std::locale unicode = boost::locale::generator()("en_US.UTF-8");
+    try {
+        return boost::locale::fold_case(text, unicode);
+    } catch (const std::exception&) {
+        return Lower(text);  // not UTF-8
+    }
+}
 
 // The quoted table and key columns of an operation.
 struct Names {
@@ -112,6 +154,33 @@ SqlParam ParamOf(const sVariant& v)
     }
 }
 
+// The condition that the column equals value ignoring case: the column's
+// values that fold to what value folds to, bound as parameters (value
+// itself when there is none, which matches nothing).
+std::string SameIgnoringCase(OdbcConnection& db, const std::string& table, const std::string& column,
+                             const std::string& value, std::vector<SqlParam>& params)
+{
+    std::vector<std::string> spellings;
+    {
+        OdbcStatement s(db, "SELECT DISTINCT " + column + " FROM " + table + " WHERE " + column + " IS NOT NULL");
+        s.Execute();
+        const std::string wanted = Folded(value);
+        std::string v;
+        while (s.Fetch())
+            if (s.Text(1, v) && Folded(v) == wanted)
+                spellings.push_back(v);
+    }
+    if (spellings.empty())
+        spellings.push_back(value);
+    std::sort(spellings.begin(), spellings.end());  // the same text whatever order the database gives
+    std::string condition = column + " IN (";
+    for (size_t i = 0; i < spellings.size(); ++i) {
+        condition += i ? ", ?" : "?";
+        params.push_back(SqlParam::OfText(spellings[i]));
+    }
+    return condition + ")";
+}
+
 }  // namespace
 
 std::string PictureName(const std::string& path)
@@ -122,19 +191,20 @@ std::string PictureName(const std::string& path)
 
 std::vector<std::string> Columns(OdbcConnection& db, const std::string& table)
 {
-    Transaction transaction(db);
-    try {
-        OdbcStatement s(db, "SELECT * FROM " + db.Quote(table) + " WHERE 1=0");
-        s.Execute();
-        std::vector<std::string> columns;
-        const int n = s.ColumnCount();
-        for (int i = 1; i <= n; ++i)
-            columns.push_back(s.ColumnName(i));
-        return columns;
-    } catch (const OdbcError& e) {
-        throw std::runtime_error("Could not get the contents of table '" + table +
-                                 "'. Make sure the table exists in the database.\n\nSQL message:\n" + e.what());
-    }
+    return Run(db, [&](Transaction&) {
+        try {
+            OdbcStatement s(db, "SELECT * FROM " + db.Quote(table) + " WHERE 1=0");
+            s.Execute();
+            std::vector<std::string> columns;
+            const int n = s.ColumnCount();
+            for (int i = 1; i <= n; ++i)
+                columns.push_back(s.ColumnName(i));
+            return columns;
+        } catch (const OdbcError& e) {
+            throw std::runtime_error("Could not get the contents of table '" + table +
+                                     "'. Make sure the table exists in the database.\n\nSQL message:\n" + e.what());
+        }
+    });
 }
 
 SqlUpdate UpdateOf(OdbcConnection& db, const TableNames& names, const Properties::Map& record)
@@ -162,86 +232,100 @@ SqlUpdate UpdateOf(OdbcConnection& db, const TableNames& names, const Properties
     if (assignments.empty())
         throw std::runtime_error(TranslateUtf8("Picture was not added to database!") + "\n" +
                                  TranslateUtf8("The pattern holds no data for the external database."));
-    update.Sql = "UPDATE " + n.Table + " SET " + assignments + " WHERE lower(" + n.Picture + ")=lower(?)";
-    update.Params.push_back(SqlParam::OfText(picture));
+    update.Sql = "UPDATE " + n.Table + " SET " + assignments + " WHERE " +
+                 SameIgnoringCase(db, n.Table, n.Picture, picture, update.Params);
     return update;
 }
 
 bool Add(OdbcConnection& db, const TableNames& names, const Properties::Map& record, std::string& lastError)
 {
-    SqlUpdate update = UpdateOf(db, names, record);
-    Transaction transaction(db);
-    try {
-        OdbcStatement s(db, update.Sql, std::move(update.Params));
-        s.Execute();
-        if (s.RowCount() == 0) {
-            lastError = TranslateUtf8("Picture was not added to database!\nUsed queryString:\n") + update.Sql +
-                        TranslateUtf8("\nNo lines were changed.");
-            return false;
+    return Run(db, [&](Transaction& transaction) {
+        SqlUpdate update = UpdateOf(db, names, record);
+        const std::string shown = ShownStatement(update.Sql, update.Params);
+        try {
+            OdbcStatement s(db, update.Sql, std::move(update.Params));
+            s.Execute();
+            if (s.RowCount() == 0) {
+                lastError = TranslateUtf8("Picture was not added to database!\nUsed queryString:\n") + shown +
+                            TranslateUtf8("\nNo lines were changed.");
+                return false;
+            }
+            transaction.Commit();
+            return true;
+        } catch (const OdbcError& e) {
+            throw std::runtime_error(std::string(e.what()) + "\n" + shown);
         }
-        transaction.Commit();
-        return true;
-    } catch (const OdbcError& e) {
-        throw std::runtime_error(e.what());
-    }
+    });
 }
 
 bool Delete(OdbcConnection& db, const TableNames& names, const std::string& picture, const std::string& animal,
             std::string& lastError)
 {
     const Names n = Resolve(db, names);
-    const std::string sql = "UPDATE " + n.Table + " SET " + n.Animal + "='' WHERE lower(" + n.Picture +
-                            ")=lower(?) AND lower(" + n.Animal + ")=lower(?)";
-    std::cout << "Query: " << sql << std::endl;
-    Transaction transaction(db);
-    try {
-        OdbcStatement s(db, sql, {SqlParam::OfText(PictureName(picture)), SqlParam::OfText(animal)});
-        s.Execute();
-        if (s.RowCount() == 0) {
-            lastError = "Picture was not deleted from external database!\nUsed query string:\n" + sql +
-                        "\nNo lines were affected!";
-            return false;
+    return Run(db, [&](Transaction& transaction) {
+        std::vector<SqlParam> params;
+        std::string sql = "UPDATE " + n.Table + " SET " + n.Animal + "='' WHERE ";
+        sql += SameIgnoringCase(db, n.Table, n.Picture, PictureName(picture), params);
+        sql += " AND " + SameIgnoringCase(db, n.Table, n.Animal, animal, params);
+        const std::string shown = ShownStatement(sql, params);
+        std::cout << "Query: " << shown << std::endl;
+        try {
+            OdbcStatement s(db, sql, std::move(params));
+            s.Execute();
+            if (s.RowCount() == 0) {
+                lastError = "Picture was not deleted from external database!\nUsed query string:\n" + shown +
+                            "\nNo lines were affected!";
+                return false;
+            }
+            transaction.Commit();
+            return true;
+        } catch (const OdbcError& e) {
+            throw std::runtime_error(std::string(e.what()) + "\n" + shown);
         }
-        transaction.Commit();
-        return true;
-    } catch (const OdbcError& e) {
-        throw std::runtime_error(e.what());
-    }
+    });
 }
 
 int CountOfAnimal(OdbcConnection& db, const TableNames& names, const std::string& animal)
 {
     const Names n = Resolve(db, names);
-    Transaction transaction(db);
-    return static_cast<int>(
-        Count(db, "SELECT COUNT(*) FROM " + n.Table + " WHERE " + n.Animal + "=?", {SqlParam::OfText(animal)}));
+    return Run(db, [&](Transaction&) {
+        return static_cast<int>(Count(db, "SELECT COUNT(*) FROM " + n.Table + " WHERE " + n.Animal + "=?",
+                                      {SqlParam::OfText(animal)}));
+    });
 }
 
 void PicsOfAnimal(OdbcConnection& db, const TableNames& names, const std::string& animal,
                   std::vector<cDBConnector::sPatternFile>& list)
 {
     const Names n = Resolve(db, names);
-    Transaction transaction(db);
-    OdbcStatement s(db, "SELECT " + n.Picture + ", " + n.PatImage + " FROM " + n.Table + " WHERE " + n.Animal + "=?",
-                    {SqlParam::OfText(animal)});
-    s.Execute();
-    while (s.Fetch()) {
-        cDBConnector::sPatternFile entry;
-        s.Text(1, entry.PictureFile);  // NULL reads as an empty text
-        s.Text(2, entry.PatternImageFile);
-        list.push_back(entry);
-    }
+    std::vector<cDBConnector::sPatternFile> found;
+    Run(db, [&](Transaction&) {
+        OdbcStatement s(db, "SELECT " + n.Picture + ", " + n.PatImage + " FROM " + n.Table + " WHERE " + n.Animal +
+                                "=?",
+                        {SqlParam::OfText(animal)});
+        s.Execute();
+        while (s.Fetch()) {
+            cDBConnector::sPatternFile entry;
+            s.Text(1, entry.PictureFile);  // NULL reads as an empty text
+            s.Text(2, entry.PatternImageFile);
+            found.push_back(entry);
+        }
+        return true;
+    });
+    list.insert(list.end(), found.begin(), found.end());
 }
 
 int State(OdbcConnection& db, const TableNames& names, const std::string& picture)
 {
     const Names n = Resolve(db, names);
-    const std::string name = PictureName(picture);
-    Transaction transaction(db);
-    const std::string rows = "SELECT COUNT(*) FROM " + n.Table + " WHERE lower(" + n.Picture + ")=lower(?)";
-    if (Count(db, rows + " AND (" + n.Animal + "='' OR " + n.Animal + " IS NULL)", {SqlParam::OfText(name)}) > 0)
-        return 0;
-    return Count(db, rows, {SqlParam::OfText(name)}) > 0 ? 1 : 2;
+    return Run(db, [&](Transaction&) {
+        std::vector<SqlParam> params;
+        const std::string rows = "SELECT COUNT(*) FROM " + n.Table + " WHERE " +
+                                 SameIgnoringCase(db, n.Table, n.Picture, PictureName(picture), params);
+        if (Count(db, rows + " AND (" + n.Animal + "='' OR " + n.Animal + " IS NULL)", params) > 0)
+            return 0;
+        return Count(db, rows, params) > 0 ? 1 : 2;
+    });
 }
 
 void CheckFormat(OdbcConnection& db, const TableNames& names)

@@ -1,14 +1,18 @@
 #pragma once
 // The statements on the external animal table over an open ODBC connection.
 // The table holds one row per photograph, found by the photograph's file name
-// without folders, compared ignoring case; rows are never inserted or deleted.
+// without folders, compared ignoring the case of every letter (folded here,
+// since the databases' own lower() may know ASCII letters only); rows are
+// never inserted or deleted.
 //
 // Values are bound as parameters. Table and column names come from the
 // settings and from pattern properties, so they are used only when the table
 // reports such a column, and then quoted as the driver quotes identifiers.
 // Every operation ends its transaction: a change is committed at once, and
 // everything else (reads, a change that matched no row, an error) is rolled
-// back, so nothing stays pending and no read keeps writers waiting.
+// back, so nothing stays pending and no read keeps writers waiting; a
+// rollback that fails is reported. Messages show the statements with their
+// values in place.
 
 #include <string>
 #include <vector>
@@ -42,7 +46,8 @@ std::vector<std::string> Columns(OdbcConnection& db, const std::string& table);
 
 // The update of a pattern's record: every property but the "__" ones, the
 // picture by "OrigImageFileName" ("Unknown" without it). A property without
-// a column of its name throws.
+// a column of its name throws. Reads the table: call it within the
+// operation's transaction.
 SqlUpdate UpdateOf(OdbcConnection& db, const TableNames& names, const Properties::Map& record);
 
 // True when rows changed; false with lastError set when none matched.

@@ -1,6 +1,9 @@
 #include "Odbc.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -71,7 +74,13 @@ OdbcConnection::OdbcConnection(const std::string& connectionString)
 {
     if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env)))
         throw OdbcError("ODBC: no environment handle");
-    SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    // Without this the driver manager speaks ODBC 2 and every call below
+    // would fail with texts that do not say why.
+    if (!Ok(SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+        const std::string text = Diagnostics(SQL_HANDLE_ENV, Env);
+        SQLFreeHandle(SQL_HANDLE_ENV, Env);
+        throw OdbcError("ODBC: the driver manager refused version 3: " + text);
+    }
     if (!Ok(SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc))) {
         SQLFreeHandle(SQL_HANDLE_ENV, Env);
         throw OdbcError("ODBC: no connection handle");
@@ -174,6 +183,42 @@ SqlParam SqlParam::OfText(std::string v)
     return p;
 }
 
+std::string ShownStatement(const std::string& sql, const std::vector<SqlParam>& params)
+{
+    std::string shown;
+    size_t next = 0;
+    char quote = 0;
+    for (char c : sql) {
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '\'' || c == '"' || c == '`') {
+            quote = c;
+        } else if (c == '?' && next < params.size()) {
+            const SqlParam& p = params[next++];
+            switch (p.Type) {
+            case SqlParam::Int:
+                shown += std::to_string(p.IntValue);
+                break;
+            case SqlParam::Double: {
+                char text[64];
+                const auto end = std::to_chars(text, text + sizeof text, p.DoubleValue).ptr;
+                shown.append(text, end);
+                break;
+            }
+            case SqlParam::Text:
+                shown += '\'';
+                for (char t : p.TextValue)
+                    shown += t == '\'' ? std::string("''") : std::string(1, t);
+                shown += '\'';
+                break;
+            }
+            continue;
+        }
+        shown += c;
+    }
+    return shown;
+}
+
 OdbcStatement::OdbcStatement(OdbcConnection& connection, const std::string& sql, std::vector<SqlParam> params)
     : Sql(sql), Params(std::move(params)), Lengths(Params.size())
 {
@@ -255,14 +300,25 @@ int OdbcStatement::ColumnCount()
 
 std::string OdbcStatement::ColumnName(int column)
 {
-    SQLCHAR name[512] = {0};
-    SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
-    SQLULEN size = 0;
-    const SQLRETURN rc = SQLDescribeCol(Stmt, static_cast<SQLUSMALLINT>(column), name, sizeof name, &length, &type,
-                                        &size, &digits, &nullable);
-    if (!Ok(rc))
-        Fail(rc, "describe");
-    return reinterpret_cast<char*>(name);
+    // A name that fills the buffer may have been cut (drivers differ in the
+    // length they report then): asked for again with a larger one, since a
+    // cut name would be reported as missing.
+    std::vector<SQLCHAR> name(512);
+    for (;;) {
+        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        const SQLRETURN rc = SQLDescribeCol(Stmt, static_cast<SQLUSMALLINT>(column), name.data(),
+                                            static_cast<SQLSMALLINT>(name.size()), &length, &type, &size, &digits,
+                                            &nullable);
+        if (!Ok(rc))
+            Fail(rc, "describe");
+        const size_t got = std::strlen(reinterpret_cast<char*>(name.data()));
+        if (got + 1 < name.size() && (length < 0 || static_cast<size_t>(length) <= got))
+            return std::string(reinterpret_cast<char*>(name.data()), got);
+        if (name.size() >= 32767)
+            throw OdbcError("ODBC: the name of column " + std::to_string(column) + " is too long");
+        name.assign(std::min<size_t>(std::max<size_t>(name.size() * 2, static_cast<size_t>(length) + 1), 32767), 0);
+    }
 }
 
 bool OdbcStatement::Text(int column, std::string& value)

@@ -59,6 +59,11 @@ struct SqlParam {
     static SqlParam OfText(std::string v);
 };
 
+// The statement with each "?" outside quotes replaced by its value as an SQL
+// literal (texts quoted, quotes doubled): for messages only, the statement
+// itself stays bound.
+std::string ShownStatement(const std::string& sql, const std::vector<SqlParam>& params);
+
 class OdbcStatement {
 public:
     // Prepares the statement; the parameters are bound to its "?" in order.

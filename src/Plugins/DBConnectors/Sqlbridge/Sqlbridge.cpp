@@ -133,7 +133,10 @@ void cSqlbridge::Connect(const std::string& file, DBTYPE type)
 
     // An existing file only: the driver would create a missing one empty.
     const std::string connection = "Driver=SQLite3;Database=" + file + ";NoCreat=1;Timeout=10000;";
+    Log("Connection String: " + MaskPasswords(connection));
     Connection.reset();
+    // The driver manager takes the narrow UTF-8 text as it is.
+    Log("Conversion to WideString");
     try {
         Connection = std::make_unique<OdbcConnection>(connection);
     } catch (const OdbcError& e) {

@@ -259,7 +259,7 @@ cv::Mat SAContourEstimation::allowedEdgePositionsFromSpine(const cv::Mat& mask, 
 {
     const int cols = mask.cols;
     float sd = std::sqrt(meanVariance);
-    if (!(sd >= 1.0f))
+    if (!(sd > 0.0f))
         sd = FallbackSpreadShare * float(cols);
     cv::Mat weights(mask.size(), CV_32FC1, cv::Scalar(1.0f));
     if (cols == 0)

@@ -119,6 +119,48 @@ TEST_F(SettingsTest, MissingAndMalformedFiles) {
     EXPECT_EQ(s->GetOptionString("KM", "Prefix"), "KM");
 }
 
+TEST_F(SettingsTest, DeeplyNestedFilesAreRefusedBeforeParsing) {
+    auto nested = [](int depth, const std::string& inside) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<a x=\"/>\"><!-- <c> --><d/>";
+        text += inside;
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+    WriteText(Cmn() / "KM.xml", "<KM>" + nested(40000, "") + "</KM>");
+    try {
+        Make("KM", "");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), (Cmn() / "KM.xml").string() +
+                                             ": the elements are nested more than 256 levels deep; this is no "
+                                             "settings file");
+    }
+    // The root, 254 levels and the key's own element: as deep as allowed.
+    WriteText(Cmn() / "KM.xml", "<KM>" + nested(254, "<k>deep</k>") + "</KM>");
+    std::string key;
+    for (int i = 0; i < 254; ++i)
+        key += "a/";
+    EXPECT_EQ(Make("KM", "")->GetOptionString("KM", key + "k"), "deep");
+}
+
+TEST_F(SettingsTest, KeysFindElementsNeverTexts) {
+    // The root's text equals the key's first segment.
+    WriteText(Cmn() / "KM.xml", "<KM>Fz<Sec>Inner</Sec></KM>");
+    {
+        auto s = Make("KM", "");
+        s->SetOption("KM", "Fz/NewKey", "v");
+        s->SetOption("KM", "Sec/Inner/Deeper", "w");
+        EXPECT_THROW(s->GetOptionString("KM", "Fz/Other"), std::runtime_error);
+    }
+    cSettings back(Cmn().string(), "KM", "", Prog().string());
+    EXPECT_EQ(back.GetOptionString("KM", "Fz/NewKey"), "v");
+    EXPECT_EQ(back.GetOptionString("KM", "Sec/Inner/Deeper"), "w");
+    EXPECT_EQ(back.GetOptionString("KM", "Sec"), "Inner");
+}
+
 TEST_F(SettingsTest, LooksInProgramFolderThenCommonFolderNeverWorkingFolder) {
     WriteText(Prog() / "KM.xml", "<KM><Where>prog</Where></KM>");
     WriteText(Cmn() / "KM.xml", "<KM><Where>cmn</Where></KM>");

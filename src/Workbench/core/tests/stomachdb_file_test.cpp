@@ -108,6 +108,21 @@ TEST(StomachDBFile, VersionWord) {
     }
 }
 
+TEST(StomachDBFile, MessagesShowPathsAndNamesAsTheyAre) {
+    TempDir dir;
+    for (const std::string name : {"a$$b", "x$&y", "$1$`$'", "100%s"}) {
+        const std::string db = dir.file(name + "/a.db");
+        AnsweringHost no(false);
+        EXPECT_THROW(cStomachDB(db, nullptr, false, false, true, &no), file_not_found);
+        ASSERT_EQ(no.Questions.size(), 1u);
+        EXPECT_EQ(no.Questions[0], "Create new?|File " + db + " could not be opened. Should I create a new animal "
+                                                              "database with this file name?");
+        cStomachDB empty(dir.file("empty.db"), nullptr, false, true, false);
+        EXPECT_EQ(errorOf([&] { empty.GetAnimalID(name); }),
+                  "StomachDB: Animal with name " + name + " does not exist!");
+    }
+}
+
 TEST(StomachDBFile, MissingFileIsCreatedOnlyAfterYes) {
     TempDir dir;
     const std::string db = dir.file("sub/deeper/a.db");

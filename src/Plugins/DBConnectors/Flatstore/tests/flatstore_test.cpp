@@ -212,7 +212,7 @@ TEST_F(FlatstoreTest, TabsAndLineBreaksInsideNamesOrValuesBecomeBlanks)
     EXPECT_EQ(warnings, 3);
 }
 
-TEST_F(FlatstoreTest, CanBeAnalyzedSeesWhatOthersWrite)
+TEST_F(FlatstoreTest, LookupsSeeWhatOthersWrite)
 {
     ConnectorPtr c = Open(std::string(NewTable) + "/photos/a.jpg\tKM1\tKM1_1.jpg\n");
     const std::pair<const char*, int> cases[] = {
@@ -227,6 +227,75 @@ TEST_F(FlatstoreTest, CanBeAnalyzedSeesWhatOthersWrite)
     ChangeBehindTheConnector(std::string(NewTable) + "/photos/a.jpg\tKM1\tKM1_1.jpg\n/photos/c.jpg\tKM2\tKM2_1.jpg\n");
     EXPECT_EQ(c->CanBeAnalyzed("/photos/b.jpg"), 0);
     EXPECT_EQ(c->CanBeAnalyzed("/photos/c.jpg"), 1);
+
+    // The animal's pictures too.
+    ChangeBehindTheConnector(bp::ReadFileBytes(file) + "/photos/d.jpg\tKM2\tKM2_2.jpg\n");
+    EXPECT_EQ(c->GetNumPicsOfAnimal("KM2"), 2);
+    WriteFile(file, bp::ReadFileBytes(file) + "/photos/e.jpg\tKM2\tKM2_3.jpg\n");
+    std::vector<cDBConnector::sPatternFile> list;
+    c->GetAllPicsOfAnimal("KM2", list);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2].PictureFile, "/photos/e.jpg");
+}
+
+TEST_F(FlatstoreTest, UnnamedColumnsAndAByteOrderMarkSurviveSaves)
+{
+    // A spreadsheet's "UTF-8" export begins with a byte-order mark.
+    const std::string bom = "\xEF\xBB\xBF";
+    ConnectorPtr c = Open(bom + NewTable + "a.jpg\tKM1\tKM1_1.jpg\r\n");
+    EXPECT_TRUE(c->CheckDatabaseFormat());
+    ASSERT_TRUE(c->AddToDB(*Record("b.jpg", "KM2")));
+    EXPECT_EQ(bp::ReadFileBytes(file), bom + NewTable + "a.jpg\tKM1\tKM1_1.jpg\nb.jpg\tKM2\tKM2_1.jpg\n");
+
+    // An unnamed first column (and a header padded with TABs) is sorted
+    // last: what is written must read back, and the next save keeps it.
+    c = Open("\tBildname\tTiername\tMusterdatei\t\t\n1\ta.jpg\tKM1\tKM1_1.jpg\n");
+    ASSERT_TRUE(c->AddToDB(*Record("b.jpg", "KM2")));
+    const std::string saved = "Bildname\tTiername\tMusterdatei\t\na.jpg\tKM1\tKM1_1.jpg\t1\nb.jpg\tKM2\tKM2_1.jpg\t\n";
+    EXPECT_EQ(bp::ReadFileBytes(file), saved);
+    c.reset();
+    c = Library().NewConnector(&app);
+    c->Connect(file, cDBConnector::DBTYPE_MSACCESS);
+    EXPECT_EQ(c->GetNumPicsOfAnimal("KM1"), 1);
+    ASSERT_TRUE(c->AddToDB(*Record("c.jpg", "KM3")));
+    EXPECT_EQ(bp::ReadFileBytes(file), saved + "c.jpg\tKM3\tKM3_1.jpg\t\n");
+}
+
+TEST_F(FlatstoreTest, ATableReachedThroughALinkStaysLinked)
+{
+    const std::string real = dir + "/synced/animals.txt";
+    std::filesystem::create_directories(dir + "/synced");
+    WriteFile(real, std::string(NewTable) + "a.jpg\tKM1\tKM1_1.jpg\n");
+    std::filesystem::create_symlink("synced/animals.txt", file);
+    ConnectorPtr c = Library().NewConnector(&app);
+    c->Connect(file, cDBConnector::DBTYPE_MSACCESS);
+    ASSERT_TRUE(c->AddToDB(*Record("b.jpg", "KM2")));
+    ASSERT_TRUE(c->DeleteFromDB("a.jpg", "KM1"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(bp::ReadFileBytes(real), std::string(NewTable) + "b.jpg\tKM2\tKM2_1.jpg\n");
+}
+
+TEST_F(FlatstoreTest, ATableThatVanishesIsAnErrorAndTheRecordsStay)
+{
+    const std::string table = std::string(NewTable) + "a.jpg\tKM1\tKM1_1.jpg\n";
+    ConnectorPtr c = Open(table);
+    std::filesystem::remove(file);
+    // No question (the host would fail the test), no new file: an error for every use.
+    const std::string missing = "Datei " + file + " nicht gefunden!";
+    EXPECT_EQ(ErrorOf([&] { c->CanBeAnalyzed("a.jpg"); }), missing);
+    EXPECT_EQ(ErrorOf([&] { c->AddToDB(*Record("b.jpg", "KM2")); }), missing);
+    EXPECT_EQ(ErrorOf([&] { c->DeleteFromDB("a.jpg", "KM1"); }), missing);
+    EXPECT_EQ(ErrorOf([&] { c->GetNumPicsOfAnimal("KM1"); }), missing);
+    std::vector<cDBConnector::sPatternFile> list;
+    EXPECT_EQ(ErrorOf([&] { c->GetAllPicsOfAnimal("KM1", list); }), missing);
+    EXPECT_TRUE(app.Questions.empty());
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // Back again (a synchronised folder caught up): work goes on.
+    WriteFile(file, table);
+    EXPECT_EQ(c->CanBeAnalyzed("a.jpg"), 1);
+    ASSERT_TRUE(c->AddToDB(*Record("b.jpg", "KM2")));
+    EXPECT_EQ(bp::ReadFileBytes(file), table + "b.jpg\tKM2\tKM2_1.jpg\n");
 }
 
 TEST_F(FlatstoreTest, HandEditsSurviveTheConnectorsChanges)

@@ -86,6 +86,15 @@ TEST_F(Sqlbridge, ConnectRefusesWhatIsNoDatabaseFile)
     EXPECT_TRUE(c->CheckDatabaseFormat());
     EXPECT_EQ(LogCount("Attempt to connect to: " + file), 1);
     EXPECT_EQ(LogCount("Database connection established!"), 67);
+    // The steps of the connect, in order.
+    std::vector<std::string> steps;
+    for (const LogLine& line : app.Log.Lines)
+        if (line.kind == "message" && line.component == "" && line.text != "Database connection established!")
+            steps.push_back(line.text);
+    EXPECT_EQ(steps, (std::vector<std::string>{"Attempt to connect to: " + file,
+                                               "Connection String: Driver=SQLite3;Database=" + file +
+                                                   ";NoCreat=1;Timeout=10000;",
+                                               "Conversion to WideString"}));
 
     const std::string dbType = "DBConnector: Only MS Access databases are supported at this time";
     const std::string noFile = "DBConnector: No database file specified!";
@@ -184,6 +193,5 @@ TEST_F(Sqlbridge, TheEndCommitsAndHandsTheNamesBack)
     app.Settings.Module["Database/Table"] = "tiere";
     { ConnectorPtr c = Library().NewConnector(&app); }
     EXPECT_EQ(app.Settings.Module["Database/Table"], "tiere");
-    EXPECT_EQ(app.Log.All().find("Driver="), std::string::npos) << app.Log.All();
     EXPECT_TRUE(app.Questions.empty());
 }

@@ -71,12 +71,14 @@ TEST_P(Statements, AddToDBUpdatesEveryRowOfThePicture)
     EXPECT_EQ(ColumnValues(*other, "Musterdatei"), (std::vector<std::string>{"KM00001_1.jpg", "NULL", "KM00001_1.jpg"}));
     EXPECT_EQ(ColumnValues(*other, "Length"), (std::vector<std::string>{"12.5", "NULL", "12.5"}));
 
-    // No row of the picture: false, and the statement in the error.
-    auto missing = Record({{"OrigImageFileName", sVariant(std::string("/photos/none.jpg"))},
-                           {"AnimalName", sVariant(std::string("KM00002"))}});
+    // No row of the picture: false, and the statement with its values in the error.
+    auto missing = Record({{"OrigImageFileName", sVariant(std::string("/photos/no'ne?.jpg"))},
+                           {"AnimalName", sVariant(std::string("KM00002"))},
+                           {"Length", sVariant(3)}});
     EXPECT_FALSE(animaltable::Add(*db, Default, missing, lastError));
     EXPECT_EQ(lastError, "Picture was not added to database!\nUsed queryString:\n"
-                         "UPDATE \"animals\" SET \"Tiername\"=? WHERE lower(\"Bildname\")=lower(?)"
+                         "UPDATE \"animals\" SET \"Tiername\"='KM00002', \"Length\"=3 "
+                         "WHERE \"Bildname\" IN ('no''ne?.jpg')"
                          "\nNo lines were changed.");
     // A failure is kept until the next one.
     EXPECT_TRUE(animaltable::Add(*db, Default, record, lastError));
@@ -161,11 +163,38 @@ TEST_P(Statements, DeleteClearsTheAnimalIgnoringCase)
     MakeAnimalTable(*db, {"1|a.jpg|KM1|p1.jpg", "2|A.JPG|km1|p2.jpg", "3|a.jpg|KM2|p3.jpg", "4|b.jpg|KM1|p4.jpg"});
     EXPECT_FALSE(animaltable::Delete(*db, Default, "/photos/c.jpg", "KM1", lastError));
     EXPECT_EQ(lastError, "Picture was not deleted from external database!\nUsed query string:\n"
-                         "UPDATE \"animals\" SET \"Tiername\"='' WHERE lower(\"Bildname\")=lower(?) AND "
-                         "lower(\"Tiername\")=lower(?)\nNo lines were affected!");
+                         "UPDATE \"animals\" SET \"Tiername\"='' WHERE \"Bildname\" IN ('c.jpg') AND "
+                         "\"Tiername\" IN ('KM1', 'km1')\nNo lines were affected!");
     ASSERT_TRUE(animaltable::Delete(*db, Default, "C:\\photos\\A.jpg", "Km1", lastError));
     EXPECT_EQ(ColumnValues(*Other(), "Tiername"), (std::vector<std::string>{"", "", "KM2", "KM1"}));
     EXPECT_EQ(animaltable::State(*db, Default, "a.jpg"), 0);
+}
+
+TEST_P(Statements, CaseIsIgnoredForEveryLetter)
+{
+    MakeAnimalTable(*db,
+                    {"1|\xC3\x84rger.jpg|NULL", "2|\xC3\xA4RGER.JPG|", "3|arger.jpg|NULL", "4|\xCE\xA3\xCE\xB1.jpg|NULL"});
+    if (GetParam() == "PostgreSQL") {
+        // A server whose collation knows ASCII letters only.
+        for (const char* column : {"Bildname", "Tiername"}) {
+            OdbcStatement alter(*db, std::string("ALTER TABLE \"animals\" ALTER COLUMN \"") + column +
+                                         "\" TYPE VARCHAR(200) COLLATE \"C\"");
+            alter.Execute();
+        }
+        db->Commit();
+    }
+    // "ärger.jpg", and a Greek name.
+    EXPECT_EQ(animaltable::State(*db, Default, "/photos/\xC3\xA4rger.jpg"), 0);
+    auto record = Record({{"OrigImageFileName", sVariant(std::string("C:\\photos\\\xC3\xA4rger.jpg"))},
+                          {"AnimalName", sVariant(std::string("Kr\xC3\xB6te1"))}});
+    ASSERT_TRUE(animaltable::Add(*db, Default, record, lastError)) << lastError;
+    EXPECT_EQ(ColumnValues(*Other(), "Tiername"),
+              (std::vector<std::string>{"Kr\xC3\xB6te1", "Kr\xC3\xB6te1", "NULL", "NULL"}));
+    EXPECT_EQ(animaltable::State(*db, Default, "\xC3\x84RGER.jpg"), 1);
+    EXPECT_EQ(animaltable::State(*db, Default, "\xCF\x83\xCE\x91.JPG"), 0);
+    EXPECT_EQ(animaltable::State(*db, Default, "\xC3\xA5rger.jpg"), 2);  // another letter
+    ASSERT_TRUE(animaltable::Delete(*db, Default, "\xC3\xA4rger.jpg", "KR\xC3\x96TE1", lastError));
+    EXPECT_EQ(ColumnValues(*Other(), "Tiername"), (std::vector<std::string>{"", "", "NULL", "NULL"}));
 }
 
 TEST_P(Statements, CanBeAnalyzedAndTheAnimalsPictures)

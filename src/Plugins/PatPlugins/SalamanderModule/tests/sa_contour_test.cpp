@@ -130,6 +130,15 @@ TEST(SalamanderContour, SpineWithoutSpotsIsTheCentreAndWithoutSpreadTheWeightsSt
         EXPECT_EQ(w.at<float>(3, 15), 0.0f);
         EXPECT_GT(w.at<float>(3, 8), 0.5f);
     }
+
+    // A spread below one pixel is a spread: the edges are expected right
+    // beside the spine.
+    const std::vector<float> spine(6, 20.0f);
+    const cv::Mat w = estimation.allowedEdgePositionsFromSpine(cv::Mat(6, 40, CV_8UC1), spine, 0.25f);
+    const std::pair<int, float> expected[] = {
+        {15, std::exp(-32.0f)}, {18, std::exp(-2.0f)}, {19, 0.0f}, {20, 0.0f}, {21, 1.0f}, {22, std::exp(-2.0f)}};
+    for (const auto& e : expected)
+        EXPECT_NEAR(w.at<float>(3, e.first), e.second, 1e-6f) << e.first;
 }
 
 TEST(SalamanderContour, EdgeSearchClampsTheSpineAndTakesTheLeftmostMaximum)

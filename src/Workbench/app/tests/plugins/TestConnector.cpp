@@ -24,6 +24,9 @@ public:
     {
         ISettings* settings = App->GetSettings();
         settings->SetOption(settings->GetModuleSettingsFileName(), "TestConnector/Ended", "yes");
+        // Ended after the main frame is gone: the host must not name it any more.
+        settings->SetOption(settings->GetModuleSettingsFileName(), "TestConnector/MainFrame",
+                            App->GetWndMain() ? "present" : "gone");
         delete this;
     }
 
