@@ -18,35 +18,11 @@ const char* const kSizeMismatch = "Verschieden große Muster können nicht inein
 // refused before the parser or anything else walks it recursively.
 const int kMaxMetaDepth = 32;
 
-bool nestedTooDeeply(const std::string& text) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxMetaDepth)
-                return true;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 nlohmann::ordered_json parseMeta(const std::string& text) {
     // A pattern file may carry no metadata at all.
     if (text.empty())
         return nlohmann::ordered_json::object();
-    if (nestedTooDeeply(text))
+    if (bp::jsonNestedDeeperThan(text, kMaxMetaDepth))
         throw bp::metadata_error("Metadata nested too deeply");
     nlohmann::ordered_json j;
     try {

@@ -28,4 +28,8 @@ std::string emitJson(const nlohmann::ordered_json& value, const JsonForm& form);
 // The number form alone, e.g. for a hand-built text.
 std::string formatJsonNumber(double value);
 
+// True when the text's arrays and objects nest deeper than limit. Parsing and
+// copying JSON values recurse, so outside input is checked before either.
+bool jsonNestedDeeperThan(const std::string& text, int limit);
+
 }  // namespace bp

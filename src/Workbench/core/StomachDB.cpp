@@ -1,6 +1,7 @@
 #include "StomachDB.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,7 +92,9 @@ cStomachDB::cStomachDB(const std::string& path, ILog* log_, bool saveOnDestroy_,
         ::close(fd);
     }
     FindDataPath();
-    if (animals.empty())
+    if (dirLock)
+        Recover();
+    else
         WarnAboutUnlistedPatternFiles();
 }
 
@@ -111,13 +114,33 @@ cStomachDB::~cStomachDB() {
 }
 
 void cStomachDB::LoadData_Json(const std::string& text) {
+    // The file itself nests 6 deep around the metadata, which Workbench
+    // writes flat.
+    if (bp::jsonNestedDeeperThan(text, kMaxFileDepth))
+        throw std::runtime_error("The database " + fileName + " is nested more than " +
+                                 std::to_string(kMaxFileDepth) + " levels deep and is not read.");
     const ojson root = ojson::parse(text);
     if (root.at("version") != ojson("123"))
         throw std::runtime_error("Wrong JSON version!");
     for (const ojson& el : root.at("individuals").get_ref<const ojson::array_t&>()) {
         sAnimal animal;
-        // Read as 64 bits and kept as the low 32.
-        animal.data.ID = static_cast<std::uint32_t>(el.at("ID").get<std::uint64_t>());
+        // An ID that does not fit, or one that is there twice, would lose an
+        // animal at the next save.
+        const ojson& id = el.at("ID");
+        bool inRange = !id.is_number();  // other kinds fail with the JSON library's error below
+        if (id.is_number_unsigned()) {
+            inRange = id.get<std::uint64_t>() <= 0xFFFFFFFFull;
+        } else if (id.is_number_float()) {
+            const double d = id.get<double>();
+            inRange = d >= 0 && d <= 4294967295.0 && d == std::floor(d);
+        }
+        if (!inRange)
+            throw std::runtime_error("The database " + fileName + " holds the animal ID " + id.dump() +
+                                     ", which is not one of 0 to 4294967295, and is not read.");
+        animal.data.ID = static_cast<std::uint32_t>(id.get<std::uint64_t>());
+        if (animals.count(animal.data.ID))
+            throw std::runtime_error("The database " + fileName + " holds the animal ID " +
+                                     std::to_string(animal.data.ID) + " twice and is not read.");
         const ojson& name = el.at("Name");
         animal.data.Name = name.is_string() ? name.get<std::string>() : name.dump();
         for (const ojson& p : el.at("patterns").get_ref<const ojson::array_t&>()) {
@@ -127,7 +150,7 @@ void cStomachDB::LoadData_Json(const std::string& text) {
             rec.meta = p.at("meta");
             animal.data.patterns.push_back(std::move(rec));
         }
-        animals[animal.data.ID] = std::move(animal);
+        animals.emplace(animal.data.ID, std::move(animal));
     }
 }
 
@@ -215,6 +238,7 @@ void cStomachDB::SaveAsJSON(const std::string& path) const {
     // written leaves the old file as it was.
     const std::string text = bp::emitJson(root, bp::JsonForm{4, true}) + "\n";
     bp::WriteFileAtomically(path, text);
+    fileStep();
 }
 
 void cStomachDB::acquireExclusiveLock(const std::string& file) {
@@ -233,24 +257,6 @@ void cStomachDB::FindDataPath() {
     fs::create_directories(found, ec);
     if (ec || !fs::is_directory(found))
         throw std::runtime_error(formatText(tr("Could not create directory %s!"), found));
-}
-
-void cStomachDB::WarnAboutUnlistedPatternFiles() const {
-    // Such files belong to animals this file has lost; new animals must not
-    // take their IDs unnoticed (adding refuses to overwrite them).
-    static const std::regex patternFile("[0-9]+_[0-9]+\\.pat");
-    std::error_code ec;
-    for (fs::directory_iterator it(dataPath.empty() ? "." : dataPath, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (std::regex_match(name, patternFile)) {
-            if (log)
-                log->Warning("The database " + fileName + " is empty, but pattern files such as " + name +
-                                 " lie beside it: they belong to no animal of this database.",
-                             kComponent);
-            return;
-        }
-    }
 }
 
 void cStomachDB::logMessage(const std::string& text) const {

@@ -8,9 +8,11 @@
 // deleting run while no other thread uses the database.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,25 @@ struct sAnimalData {
     std::vector<Pattern> patterns;
 };
 
+namespace bp {
+
+// The pattern is in the database file, but a step after that failed (taking
+// back an addition the external table refused): the store stands. name is
+// the animal's, reason the failure of the later step.
+class stored_but_failed : public std::runtime_error {
+public:
+    stored_but_failed(const std::string& name, const std::string& reason)
+        : std::runtime_error("The pattern was stored with animal " + name + ", but a later step failed: " + reason),
+          Name(name), Reason(reason) {}
+    const std::string& name() const { return Name; }
+    const std::string& reason() const { return Reason; }
+
+private:
+    std::string Name, Reason;
+};
+
+}  // namespace bp
+
 class cStomachDB {
 public:
     struct sAnimalData_internal {
@@ -60,8 +81,10 @@ public:
 
     // Opens the file, or creates it when it does not exist (after the host's
     // "Create new?" unless silent). exclusive locks the file's folder for the
-    // object's life. Throws on every failure: an object that exists is open.
-    // log and host may be null; plugin is needed to load, add and release.
+    // object's life; under the lock the opening also finishes what a crash
+    // left in the folder (see Recover). Throws on every failure: an object
+    // that exists is open. log and host may be null; plugin is needed to
+    // load, add and release.
     cStomachDB(const std::string& path, ILog* log, bool saveOnDestroy, bool silent, bool exclusive,
                IDatabaseHost* host = nullptr, cPatPlugin* plugin = nullptr);
     ~cStomachDB();
@@ -112,13 +135,17 @@ public:
     std::vector<std::shared_ptr<const cStomachPattern>> GetComparisonPatterns(std::uint32_t id);
 
     // p: the photograph, the new pattern and its belly image, all the
-    // caller's. Both write the files, record the pattern and save the
-    // database; the pattern gets "PatImageFileName", "OrigImageFileName" and
-    // "AnimalName". They return the new animal's name / nothing.
+    // caller's. Both write the files, save the database (the moment the
+    // pattern is stored) and only then hand the pattern to the external
+    // table; the pattern gets "PatImageFileName", "OrigImageFileName" and
+    // "AnimalName". They return the new animal's name / nothing. A refusal
+    // the user does not accept is taken back ("Animal was not added!"); when
+    // that cannot be saved they throw bp::stored_but_failed.
     std::string AddNewAnimal(const sAnimalData::Pattern& p);
     void AddPatternToAnimal(std::uint32_t id, const sAnimalData::Pattern& p);
-    // Both move or remove the files and save the database with the change.
-    // The copies in "Found" stay.
+    // Both move the files aside, save the database with the change and then
+    // remove the files. The copies in "Found" stay. A failure leaves the
+    // database, its files and the loaded patterns and images as they were.
     void DeletePatternFromAnimal(std::uint32_t id, int index);
     void DeleteAnimal(std::uint32_t id);
 
@@ -126,6 +153,14 @@ public:
     bool AddToDB(const cStomachPattern& pattern) const;
 
     const std::map<std::uint32_t, sAnimal>& GetAnimals() const { return animals; }
+
+    // The folder beside the database file into which the opening moves pattern
+    // files that no animal lists.
+    std::string GetRecoveryDir() const { return dataPath + "Recovered"; }
+
+    // Called after every step that changes a file of the database folder;
+    // the crash tests end the process there. Empty: nothing is called.
+    static void SetFileStepHook(std::function<void()> hook);
 
 private:
     // What a release takes out of the records, handed back outside critSect.
@@ -141,7 +176,15 @@ private:
     void LoadData_v03(const std::string& bytes);
     void CreateBackup(const std::string& path) const;
     void FindDataPath();
+    // Under the folder lock: removes our own temporary files, completes or
+    // takes back deletions a crash interrupted, and moves pattern files no
+    // animal lists into the recovery folder; the user learns of them once.
+    void Recover();
+    // Without the lock nothing is changed: unlisted pattern files are only
+    // reported.
     void WarnAboutUnlistedPatternFiles() const;
+    // Past every ID that the records, the pattern files (set aside ones too)
+    // and the recovery folder have used.
     void CalcNextID();
 
     sAnimal& FindAnimal(std::uint32_t id);
@@ -159,10 +202,17 @@ private:
     void SavePatternFiles(const sAnimalData::Pattern& p, std::uint32_t id, int index);
     std::string patternFilePath(std::uint32_t id, int index) const;
     std::string imageFilePath(std::uint32_t id, int index) const;
-    // Takes back an addition the user did not want: files and record.
+    // Takes an addition out of memory and hands back what it took.
+    sAnimal forgetAddition(std::uint32_t id, int index, bool wholeAnimal);
+    // Takes back an addition the database file does not hold: record and files.
     void discardPattern(std::uint32_t id, int index, bool wholeAnimal);
     // Saves; on failure undoes the addition and rethrows.
     void saveAddition(std::uint32_t id, int index, bool wholeAnimal);
+    // Takes back a saved addition: the database file first, then the files.
+    // Throws bp::stored_but_failed when the file cannot be saved.
+    void takeBackAddition(std::uint32_t id, int index, bool wholeAnimal, const std::string& name);
+    // The external table took the record, or the user keeps the pattern anyway.
+    bool externalRecordAccepted(const cStomachPattern& pattern);
 
     // Drops the animal's comparison patterns; critSect held.
     void forgetComparisonPatterns(std::uint32_t id);

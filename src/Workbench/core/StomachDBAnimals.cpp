@@ -43,6 +43,7 @@ public:
         if (ec)
             throw std::runtime_error("StomachDB: Could not rename " + from + " to " + to + ": " + ec.message());
         Done.emplace_back(from, to);
+        fileStep();
     }
     void rollback() noexcept {
         for (auto it = Done.rbegin(); it != Done.rend(); ++it) {
@@ -58,8 +59,14 @@ private:
     bool Committed = false;
 };
 
-std::string sideName(const std::string& file) {
-    return file + ".deleted";
+// Removes files whose removal is the last step of an operation that already
+// stands; one that stays is removed by the next opening.
+void removeFiles(const std::vector<std::string>& files) {
+    for (const auto& f : files) {
+        std::error_code ec;
+        if (fs::remove(f, ec))
+            fileStep();
+    }
 }
 
 }  // namespace
@@ -120,10 +127,6 @@ std::string cStomachDB::GetFoundPatternFileName(std::uint32_t id) const {
         if (!fs::exists(candidate, ec))
             return candidate;
     }
-}
-
-void cStomachDB::CalcNextID() {
-    nextID = animals.empty() ? 1 : animals.rbegin()->first + 1;
 }
 
 // ---- lookups
@@ -370,9 +373,11 @@ void cStomachDB::SavePatternFiles(const sAnimalData::Pattern& p, std::uint32_t i
         };
         written.push_back(patFile);
         writeOrThrow(p.pattern->Save(patFile), patFile);
+        fileStep();
         logMessage("Muster gespeichert!");
         written.push_back(imgFile);
         writeOrThrow(p.image->Save(imgFile), imgFile);
+        fileStep();
         logMessage("Bild gespeichert");
         std::error_code ec;
         fs::create_directories(full + "Found", ec);
@@ -380,6 +385,7 @@ void cStomachDB::SavePatternFiles(const sAnimalData::Pattern& p, std::uint32_t i
         p.pattern->GetProperties_nonconst().Set("PatImageFileName", sVariant(found));
         written.push_back(found);
         writeOrThrow(p.image->Save(found), found);
+        fileStep();
         logMessage("Found gespeichert");
     } catch (...) {
         for (const auto& f : written) {
@@ -390,25 +396,29 @@ void cStomachDB::SavePatternFiles(const sAnimalData::Pattern& p, std::uint32_t i
     }
 }
 
-void cStomachDB::discardPattern(std::uint32_t id, int index, bool wholeAnimal) {
-    std::error_code ec;
-    fs::remove(patternFilePath(id, index), ec);
-    fs::remove(imageFilePath(id, index), ec);
-    Released gone;
-    {
-        std::lock_guard<std::mutex> guard(critSect);
-        auto it = animals.find(id);
-        if (it == animals.end())
-            return;
-        forgetComparisonPatterns(id);
-        auto& patterns = it->second.data.patterns;
-        if (index < static_cast<int>(patterns.size())) {
-            gone.push_back({std::move(patterns[index].pattern), std::move(patterns[index].image), false});
-            patterns.erase(patterns.begin() + index);
-        }
-        if (wholeAnimal)
-            animals.erase(it);
+cStomachDB::sAnimal cStomachDB::forgetAddition(std::uint32_t id, int index, bool wholeAnimal) {
+    std::lock_guard<std::mutex> guard(critSect);
+    sAnimal taken;
+    auto it = animals.find(id);
+    if (it == animals.end())
+        return taken;
+    forgetComparisonPatterns(id);
+    if (wholeAnimal) {
+        taken = std::move(it->second);
+        animals.erase(it);
+        return taken;
     }
+    auto& patterns = it->second.data.patterns;
+    if (index < static_cast<int>(patterns.size())) {
+        taken.data.patterns.push_back(std::move(patterns[index]));
+        patterns.erase(patterns.begin() + index);
+    }
+    return taken;
+}
+
+void cStomachDB::discardPattern(std::uint32_t id, int index, bool wholeAnimal) {
+    forgetAddition(id, index, wholeAnimal);
+    removeFiles({patternFilePath(id, index), imageFilePath(id, index)});
 }
 
 void cStomachDB::saveAddition(std::uint32_t id, int index, bool wholeAnimal) {
@@ -420,6 +430,37 @@ void cStomachDB::saveAddition(std::uint32_t id, int index, bool wholeAnimal) {
         throw;
     }
 }
+
+void cStomachDB::takeBackAddition(std::uint32_t id, int index, bool wholeAnimal, const std::string& name) {
+    sAnimal taken = forgetAddition(id, index, wholeAnimal);
+    try {
+        Save();
+    } catch (const std::exception& e) {
+        // The database file still holds the pattern, so memory does too.
+        std::lock_guard<std::mutex> guard(critSect);
+        if (wholeAnimal) {
+            animals.emplace(id, std::move(taken));
+        } else if (!taken.data.patterns.empty()) {
+            auto& patterns = FindAnimal(id).data.patterns;
+            patterns.insert(patterns.begin() + index, std::move(taken.data.patterns.front()));
+        }
+        forgetComparisonPatterns(id);
+        throw bp::stored_but_failed(name, e.what());
+    }
+    removeFiles({patternFilePath(id, index), imageFilePath(id, index)});
+}
+
+bool cStomachDB::externalRecordAccepted(const cStomachPattern& pattern) {
+    return AddToDB(pattern) ||
+           (host && host->AskYesNo(tr("Add nethertheless?"),
+                                   tr("The animal could not be added to the external database. Should it be added "
+                                      "to the internal database anyway?")));
+}
+
+// Adding: the files first, then the database file, which makes the pattern
+// stored, and only then the external table, which must never name an animal
+// the database does not hold. A crash before the database file is saved
+// leaves files that the next opening moves aside; their ID is not given again.
 
 std::string cStomachDB::AddNewAnimal(const sAnimalData::Pattern& p) {
     if (!p.pattern || !p.image || !patPlugin)
@@ -450,14 +491,11 @@ std::string cStomachDB::AddNewAnimal(const sAnimalData::Pattern& p) {
         std::lock_guard<std::mutex> guard(critSect);
         animals.emplace(id, std::move(entry));
     }
-    if (!AddToDB(*p.pattern) &&
-        !(host && host->AskYesNo(tr("Add nethertheless?"),
-                                 tr("The animal could not be added to the external database. Should it be "
-                                    "added to the internal database anyway?")))) {
-        discardPattern(id, 0, true);
+    saveAddition(id, 0, true);
+    if (!externalRecordAccepted(*p.pattern)) {
+        takeBackAddition(id, 0, true, name);
         throw std::runtime_error(tr("Animal was not added!"));
     }
-    saveAddition(id, 0, true);
     return name;
 }
 
@@ -479,7 +517,7 @@ void cStomachDB::AddPatternToAnimal(std::uint32_t id, const sAnimalData::Pattern
         rec.image = std::make_shared<cPixelCore>(*p.image);
         rec.pattern = patPlugin->GetPattern(*p.pattern);
     } catch (...) {
-        discardPattern(id, index, false);
+        removeFiles({patternFilePath(id, index), imageFilePath(id, index)});
         throw;
     }
     logMessage("Objekt erstellt!");
@@ -490,17 +528,19 @@ void cStomachDB::AddPatternToAnimal(std::uint32_t id, const sAnimalData::Pattern
     }
     p.pattern->GetProperties_nonconst().Set("OrigImageFileName", sVariant(p.Filename));
     p.pattern->GetProperties_nonconst().Set("AnimalName", sVariant(name));
-    if (!AddToDB(*p.pattern) &&
-        !(host && host->AskYesNo(tr("Add nethertheless?"),
-                                 tr("The animal could not be added to the external database. Should it be "
-                                    "added to the internal database anyway?")))) {
-        discardPattern(id, index, false);
+    saveAddition(id, index, false);
+    if (!externalRecordAccepted(*p.pattern)) {
+        takeBackAddition(id, index, false, name);
         throw std::runtime_error(tr("Animal was not added!"));
     }
-    saveAddition(id, index, false);
 }
 
 // ---- deleting
+//
+// The files of the deleted patterns are set aside (".deleted") and the later
+// patterns' files move down before the database file is saved; a failure
+// before that moves everything back, and so does the next opening after a
+// crash. Once the file is saved, only the set-aside files are left to go.
 
 void cStomachDB::DeletePatternFromAnimal(std::uint32_t id, int index) {
     int count;
@@ -511,8 +551,6 @@ void cStomachDB::DeletePatternFromAnimal(std::uint32_t id, int index) {
     if (index < 0 || index >= count)
         throw std::out_of_range("StomachDB: Animal " + std::to_string(id) + " has no pattern " +
                                 std::to_string(index) + "!");
-    // The deleted pattern's files step aside first, so that every step can
-    // be taken back until the database file describes the new state.
     RenameBatch moves;
     moves.move(patternFilePath(id, index), sideName(patternFilePath(id, index)));
     moves.move(imageFilePath(id, index), sideName(imageFilePath(id, index)));
@@ -538,13 +576,10 @@ void cStomachDB::DeletePatternFromAnimal(std::uint32_t id, int index) {
         throw;  // moves roll back
     }
     moves.commit();
-    std::error_code ec;
-    fs::remove(sideName(patternFilePath(id, index)), ec);
-    fs::remove(sideName(imageFilePath(id, index)), ec);
+    removeFiles({sideName(patternFilePath(id, index)), sideName(imageFilePath(id, index))});
 }
 
 void cStomachDB::DeleteAnimal(std::uint32_t id) {
-    FreeAnimal(id, true);
     int count;
     {
         std::lock_guard<std::mutex> guard(critSect);
@@ -566,14 +601,19 @@ void cStomachDB::DeleteAnimal(std::uint32_t id) {
     try {
         Save();
     } catch (...) {
+        // Everything loaded stays with the record: views still show it.
         std::lock_guard<std::mutex> guard(critSect);
         animals.emplace(id, std::move(removed));
         throw;
     }
     moves.commit();
+    // Released only now that the deletion stands.
+    Released gone = takeLoaded(removed, true, true);
+    release(gone);
+    std::vector<std::string> aside;
     for (int i = 0; i < count; ++i) {
-        std::error_code ec;
-        fs::remove(sideName(patternFilePath(id, i)), ec);
-        fs::remove(sideName(imageFilePath(id, i)), ec);
+        aside.push_back(sideName(patternFilePath(id, i)));
+        aside.push_back(sideName(imageFilePath(id, i)));
     }
+    removeFiles(aside);
 }

@@ -9,6 +9,9 @@ namespace stomachdb_detail {
 
 inline const char* const kComponent = "StomachDB";
 inline const std::uint32_t kEmptyVersion = 0xFFFF;
+// Arrays and objects a database file may nest: its own 6 levels around the
+// metadata and room for metadata that others wrote.
+inline const int kMaxFileDepth = 64;
 
 // Replaces the first %s, %d or %u of a translated text. The argument goes in
 // as it is: a "$" in a path or name is no replacement code.
@@ -31,6 +34,27 @@ inline std::uint32_t readLE32(const std::string& bytes, std::size_t pos) {
     for (int k = 3; k >= 0; --k)
         v = (v << 8) | static_cast<unsigned char>(bytes[pos + k]);
     return v;
+}
+
+// Runs the hook set by cStomachDB::SetFileStepHook, if any.
+void fileStep();
+
+// What the name of a file in the data folder says, when it is one of a
+// stored pattern: "<id>_<index>.pat" or "<id>_<index>_st.<ext>", followed by
+// ".deleted" while a deletion has set it aside.
+struct sPatternFileName {
+    std::uint32_t id = 0;
+    int index = 0;
+    bool image = false;
+    bool deleted = false;
+};
+bool parsePatternFileName(const std::string& name, sPatternFileName& out);
+// The "<id>" of a name that begins with "<id>_" (files in the recovery
+// folder keep their names, with a number added when one was taken).
+bool leadingID(const std::string& name, std::uint32_t& id);
+
+inline std::string sideName(const std::string& file) {
+    return file + ".deleted";
 }
 
 }  // namespace stomachdb_detail

@@ -89,9 +89,28 @@ std::string encodeHtmlEntities(std::string text) {
 }
 
 std::string decodeHtmlEntities(std::string text) {
-    for (const auto& row : htmlEntities())
-        text = replaceAll(std::move(text), row.second, row.first);
-    return text;
+    // One pass: what a decoded "&amp;" gives is never read again as the start
+    // of another entity, so every text comes back as it was encoded.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto amp = text.find('&', pos);
+        out.append(text, pos, amp == std::string::npos ? std::string::npos : amp - pos);
+        if (amp == std::string::npos)
+            break;
+        pos = amp + 1;
+        const std::pair<std::string, std::string>* hit = nullptr;
+        for (const auto& row : htmlEntities())
+            if (text.compare(amp, row.second.size(), row.second) == 0)
+                hit = &row;
+        if (hit) {
+            out += hit->first;
+            pos = amp + hit->second.size();
+        } else {
+            out += '&';
+        }
+    }
+    return out;
 }
 
 std::string latin1_to_utf8(const std::string& text) {

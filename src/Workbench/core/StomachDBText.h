@@ -18,6 +18,8 @@ const std::vector<std::pair<std::string, std::string>>& htmlEntities();
 // Row by row, every occurrence left to right, without searching the inserted
 // text again within the row.
 std::string encodeHtmlEntities(std::string text);
+// In one pass left to right, each entity of the table replaced by its letter:
+// decodeHtmlEntities(encodeHtmlEntities(t)) == t for every text.
 std::string decodeHtmlEntities(std::string text);
 
 // Windows-1252 to UTF-8 and back; what has no counterpart (the undefined bytes

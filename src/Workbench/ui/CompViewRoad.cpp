@@ -181,9 +181,13 @@ void cCompViewRoad::AfterStore(const std::string& file, std::string& name, const
 void cCompViewRoad::SaveAsNew()
 {
     std::string name;
+    std::string laterFailure;
     try {
         const sAnimalData::Pattern record = Record();
         name = Store().AddNewAnimal(record);
+    } catch (const bp::stored_but_failed& e) {
+        name = e.name();
+        laterFailure = e.reason();
     } catch (const std::exception& e) {
         P.Log.Error(e.what(), "");
         P.Window.Release();
@@ -193,6 +197,8 @@ void cCompViewRoad::SaveAsNew()
     AfterStore(
         file, name,
         [&] {
+            if (!laterFailure.empty())
+                throw std::runtime_error(laterFailure);
             P.Log.Message("F60", "");
             P.Prompts.ShowInfo(
                 bp::FormatTranslated("New image with picture file %s was succesfully saved with name %s!", file, name),
@@ -203,20 +209,26 @@ void cCompViewRoad::SaveAsNew()
 
 void cCompViewRoad::AssociateCurrent(std::uint32_t animalID)
 {
+    // The ID stands in for the name until the name is known.
+    std::string name = std::to_string(animalID);
+    std::string laterFailure;
     try {
         const sAnimalData::Pattern record = Record();
         Store().AddPatternToAnimal(animalID, record);
+    } catch (const bp::stored_but_failed& e) {
+        name = e.name();
+        laterFailure = e.reason();
     } catch (const std::exception& e) {
         P.Log.Error(e.what(), "");
         P.Window.Release();
         return;
     }
     const std::string file = P.State.PictureFile();
-    // The ID stands in for the name until the name is known.
-    std::string name = std::to_string(animalID);
     AfterStore(
         file, name,
         [&] {
+            if (!laterFailure.empty())
+                throw std::runtime_error(laterFailure);
             P.Window.ReleaseCandidates();
             P.Prompts.ChoosePattern(animalID);
             P.Log.Message("F61", "");

@@ -38,8 +38,9 @@ public:
     virtual ~IPatternStore() = default;
     virtual void ExecuteAnalyzePlugins(cStomachPattern& pattern, const cImage& image, const std::string& file) = 0;
     virtual std::vector<PatternID> GetMostSimiliar(const cStomachPattern* pattern, unsigned count) = 0;
-    // Both store the pattern (files, external table, database file) or throw
-    // with the user's text, leaving nothing of it behind.
+    // Both store the pattern (files, database file, external table) or throw
+    // with the user's text, leaving nothing of it behind; bp::stored_but_failed
+    // when the pattern stays stored although a later step failed.
     virtual std::string AddNewAnimal(const sAnimalData::Pattern& record) = 0;
     virtual void AddPatternToAnimal(std::uint32_t animalID, const sAnimalData::Pattern& record) = 0;
     virtual std::string GetAnimalName(std::uint32_t animalID) = 0;

@@ -364,8 +364,10 @@ void cDBView::OnDeleteAnimal(wxCommandEvent&)
         return;
     cStomachDB& db = Database();
     cDeleteBoxes boxes(this);
-    if (!Browser.DeleteAnimal(db, ModuleDatabase().Connector, boxes, HostLog(), [this] { ClearShown(); }))
+    if (!Browser.DeleteAnimal(db, ModuleDatabase().Connector, boxes, HostLog(), [this] { ClearShown(); })) {
+        ShowState();  // nothing went: the pattern shows again
         return;
+    }
     ShowState();
     UpdateList();
 }
@@ -376,7 +378,9 @@ void cDBView::OnDeletePattern(wxCommandEvent&)
         return;
     cStomachDB& db = Database();
     cDeleteBoxes boxes(this);
-    if (!Browser.DeletePattern(db, ModuleDatabase().Connector, boxes, HostLog(), [this] { ClearShown(); }))
+    if (!Browser.DeletePattern(db, ModuleDatabase().Connector, boxes, HostLog(), [this] { ClearShown(); })) {
+        ShowState();
         return;
+    }
     UpdateUI(Browser.GetCurrentAnimal(), 0);
 }

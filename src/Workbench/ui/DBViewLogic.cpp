@@ -166,6 +166,20 @@ void cDBBrowser::RemoveExternal(cDBConnector* connector, IDeletePrompts& prompts
     prompts.ShowFailure(failure);
 }
 
+bool cDBBrowser::DeleteInDatabase(const std::function<void()>& deletion, IDeletePrompts& prompts, ILog* log)
+{
+    try {
+        deletion();
+        return true;
+    } catch (const std::exception& e) {
+        if (log)
+            log->Error(e.what(), "");
+        else
+            prompts.ShowFailure(e.what());
+        return false;
+    }
+}
+
 bool cDBBrowser::DeleteAnimal(cStomachDB& db, cDBConnector* connector, IDeletePrompts& prompts, ILog* log,
                               const std::function<void()>& clearShown)
 {
@@ -173,8 +187,9 @@ bool cDBBrowser::DeleteAnimal(cStomachDB& db, cDBConnector* connector, IDeletePr
         return false;
     // The widget must not paint belly images that the deletion frees.
     clearShown();
-    db.DeleteAnimal(CurrentAnimal);
-    db.Save();
+    // Saves the database file; a failure leaves the animal and its images.
+    if (!DeleteInDatabase([&] { db.DeleteAnimal(CurrentAnimal); }, prompts, log))
+        return false;
     // The copy still names every picture and the animal; its load is gone.
     const sAnimalData gone = std::move(Animal);
     Forget();
@@ -199,8 +214,8 @@ bool cDBBrowser::DeletePattern(cStomachDB& db, cDBConnector* connector, IDeleteP
         return false;
     const std::string picture = shown->Filename;
     clearShown();
-    db.DeletePatternFromAnimal(CurrentAnimal, CurrentPattern);
-    db.Save();
+    if (!DeleteInDatabase([&] { db.DeletePatternFromAnimal(CurrentAnimal, CurrentPattern); }, prompts, log))
+        return false;
     if (prompts.Ask(IDeletePrompts::EXTERNAL_PATTERN))
         RemoveExternal(connector, prompts, log, picture, Animal.Name, "F5");
     // A fresh copy; the view keeps exactly its one load.

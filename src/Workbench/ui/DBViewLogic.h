@@ -88,16 +88,20 @@ public:
     sInformation Information() const;
 
     // The two delete flows. clearShown empties the pattern widget: the
-    // deleted patterns' belly images are gone. The database file is saved
-    // right after the deletion, before anything is shown anew. DeleteAnimal
-    // returns true when the animal went (the caller then rebuilds the list);
-    // DeletePattern shows the animal's first pattern again when one went.
+    // deleted patterns' belly images are gone. The deletion saves the
+    // database file, before anything is shown anew. DeleteAnimal returns true
+    // when the animal went (the caller then rebuilds the list); DeletePattern
+    // shows the animal's first pattern again when one went. A deletion the
+    // database refuses is reported and changes nothing: false, and the shown
+    // pattern is valid again.
     bool DeleteAnimal(cStomachDB& db, cDBConnector* connector, IDeletePrompts& prompts, ILog* log,
                       const std::function<void()>& clearShown);
     bool DeletePattern(cStomachDB& db, cDBConnector* connector, IDeletePrompts& prompts, ILog* log,
                        const std::function<void()>& clearShown);
 
 private:
+    // Runs the database's deletion; a failure is reported and gives false.
+    static bool DeleteInDatabase(const std::function<void()>& deletion, IDeletePrompts& prompts, ILog* log);
     void RemoveExternal(cDBConnector* connector, IDeletePrompts& prompts, ILog* log,
                         const std::string& picture, const std::string& name, const char* marker);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -32,6 +33,8 @@ struct StubHost : IDatabaseHost {
     }
     bool AddToExternalDB(const cStomachPattern&, std::string& lastError) override {
         ++Calls;
+        if (OnAdd)
+            OnAdd();
         if (Refuse)
             lastError = "connector refused";
         return !Refuse;
@@ -39,6 +42,7 @@ struct StubHost : IDatabaseHost {
     bool Refuse = false;
     bool Answer = false;
     int Calls = 0;
+    std::function<void()> OnAdd;
     std::vector<std::string> Asked, Warnings;
 };
 
@@ -154,12 +158,18 @@ TEST_F(AnimalsTest, DeletingMovesFilesDownAndSaves) {
     EXPECT_THROW(db->DeletePatternFromAnimal(1, -1), std::out_of_range);
     EXPECT_THROW(db->DeletePatternFromAnimal(9, 0), std::runtime_error);
 
-    // A deletion the file cannot take is taken back whole.
+    // A deletion the file cannot take is taken back whole, and what a view
+    // shows of the animal stays valid.
+    const sAnimalData shown = db->LoadAnimal(1);
     {
         dbtest::WriteLimit limit(4);
         EXPECT_ANY_THROW(db->DeletePatternFromAnimal(1, 1));
         EXPECT_ANY_THROW(db->DeleteAnimal(1));
     }
+    EXPECT_EQ(shown.patterns[2].image->GetSize().x, 8.0f);
+    EXPECT_EQ(db->GetAnimal(1).data.patterns[2].image.get(), shown.patterns[2].image);
+    EXPECT_EQ(db->GetAnimal(1).imageLoads, 1);
+    db->FreeAnimal(1);
     EXPECT_EQ(db->GetAnimal(1).data.patterns.size(), 3u);
     EXPECT_EQ(patternText("1_1.pat"), "TINY a1");
     EXPECT_EQ(patternText("1_2.pat"), "TINY a22");
@@ -235,6 +245,57 @@ TEST_F(AnimalsTest, ConnectorRefusalAndTheUsersAnswer) {
     EXPECT_EQ(reread.GetAnimal(1).data.patterns.size(), 2u);
 }
 
+TEST_F(AnimalsTest, TheExternalTableHearsOnlyOfStoredPatterns) {
+    // The record goes out only once the database file holds the pattern.
+    std::vector<bool> listedWhenAsked;
+    host.OnAdd = [&] {
+        const std::string text = readBytes(data("animals.db"));
+        listedWhenAsked.push_back(text.find("KM00001") != std::string::npos &&
+                                  text.find("photo-a1.jpg") != std::string::npos);
+    };
+    db->AddNewAnimal(newPattern("a0"));
+    listedWhenAsked.clear();
+    db->AddPatternToAnimal(1, newPattern("a1"));
+    EXPECT_EQ(listedWhenAsked, std::vector<bool>{true});
+
+    // Refused, the user says No, and taking it back cannot be saved: the
+    // pattern stays stored, and the caller learns so.
+    host.OnAdd = nullptr;
+    host.Refuse = true;
+    host.Answer = false;
+    const struct {
+        const char* what;
+        std::function<void()> add;
+        std::string name;
+        std::size_t animals, patternsOfFirst;
+    } cases[] = {
+        {"new animal", [&] { db->AddNewAnimal(newPattern("n0")); }, "KM00002", 2, 2},
+        {"association", [&] { db->AddPatternToAnimal(1, newPattern("a2")); }, "KM00001", 2, 3},
+    };
+    for (const auto& c : cases) {
+        int steps = 0;
+        std::unique_ptr<dbtest::WriteLimit> limit;
+        cStomachDB::SetFileStepHook([&] {
+            if (++steps == 4)  // pattern file, belly image, copy in "Found", database file
+                limit = std::make_unique<dbtest::WriteLimit>(4);
+        });
+        try {
+            c.add();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const bp::stored_but_failed& e) {
+            EXPECT_EQ(e.name(), c.name) << c.what;
+            EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos);
+        }
+        cStomachDB::SetFileStepHook(nullptr);
+        limit.reset();
+        EXPECT_EQ(db->GetNumAnimals(), c.animals) << c.what;
+        EXPECT_EQ(db->GetAnimal(1).data.patterns.size(), c.patternsOfFirst) << c.what;
+        cStomachDB reread(data("animals.db"), nullptr, false, true, false, nullptr, &plugin);
+        EXPECT_EQ(reread.GetNumAnimals(), c.animals) << c.what;
+        EXPECT_EQ(reread.GetAnimal(1).data.patterns.size(), c.patternsOfFirst) << c.what;
+    }
+}
+
 TEST_F(AnimalsTest, LoadsAreCounted) {
     db->AddNewAnimal(newPattern("a0"));
     db->AddPatternToAnimal(1, newPattern("a1"));
@@ -306,16 +367,20 @@ TEST_F(AnimalsTest, FailedWritesStoreNothing) {
         EXPECT_EQ(db->GetNumAnimals(), 1u);
     }
 
-    // Files the database does not list are never overwritten.
+    // Files the database does not list are never overwritten, and they do
+    // not block the next store: it takes the ID after them.
     writeBytes(data("2_0.pat"), "someone else's");
-    try {
-        db->AddNewAnimal(newPattern("b0"));
-        ADD_FAILURE() << "overwrote 2_0.pat";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find(data("2_0.pat")), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(db->AddNewAnimal(newPattern("b0")), "KM00003");
     EXPECT_EQ(readBytes(data("2_0.pat")), "someone else's");
-    EXPECT_EQ(db->GetNumAnimals(), 1u);
+    writeBytes(data("3_1_st.jpg"), "someone else's");
+    try {
+        db->AddPatternToAnimal(3, newPattern("b1"));
+        ADD_FAILURE() << "overwrote 3_1_st.jpg";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(data("3_1_st.jpg")), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readBytes(data("3_1_st.jpg")), "someone else's");
+    EXPECT_EQ(db->GetAnimal(3).data.patterns.size(), 1u);
 }
 
 TEST_F(AnimalsTest, ThreadsLoadAndReleaseOverlappingAnimals) {

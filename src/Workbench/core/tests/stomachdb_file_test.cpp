@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "AtomicFile.h"
@@ -14,6 +15,8 @@
 #include "StomachDBText.h"
 #include "db_test_support.h"
 #include "exceptions.h"
+#include "PixelCore.h"
+#include "tiny_plugin.h"
 
 namespace fs = std::filesystem;
 using dbtest::readBytes;
@@ -30,10 +33,12 @@ struct AnsweringHost : IDatabaseHost {
         Questions.push_back(caption + "|" + text);
         return Yes;
     }
-    void ShowWarning(const std::string&, const std::string&) override {}
+    void ShowWarning(const std::string& caption, const std::string& text) override {
+        Warnings.push_back(caption + "|" + text);
+    }
     bool AddToExternalDB(const cStomachPattern&, std::string&) override { return true; }
     bool Yes;
-    std::vector<std::string> Questions;
+    std::vector<std::string> Questions, Warnings;
 };
 
 std::string le32(std::int32_t v) {
@@ -230,20 +235,17 @@ TEST(StomachDBFile, JsonReading) {
         EXPECT_EQ(readBytes(db), c.text);
     }
 
-    // Unknown keys vanish except inside "meta", a later ID wins, IDs come out
-    // sorted, a meta of any kind is carried whole.
+    // Unknown keys vanish except inside "meta", IDs come out sorted, a meta
+    // of any kind is carried whole.
     writeBytes(db, R"({"extra": 1, "individuals": [
         {"ID": 9, "Name": "KM00009", "colour": "red", "patterns": [
-            {"Filename": "a.jpg", "meta": {"MD5": "x", "date_added": "d", "custom": [1, 2.5]}, "other": 0}]},
-        {"ID": 2, "Name": 17, "patterns": [{"Filename": "b.jpg", "meta": 42}]},
-        {"ID": 9, "Name": "KM00009", "patterns": [{"Filename": "c.jpg", "meta": "text"}]},
-        {"ID": 4294967301, "Name": "big", "patterns": []}],
+            {"Filename": "c.jpg", "meta": "text", "other": 0}]},
+        {"ID": 2, "Name": 17, "patterns": [{"Filename": "b.jpg", "meta": 42}]}],
         "version": "123"})");
     {
         cStomachDB d(db, nullptr, false, true, false);
         EXPECT_EQ(d.GetAnimals().at(2).data.Name, "17");
         EXPECT_EQ(d.GetAnimals().at(9).data.patterns.at(0).Filename, "c.jpg");
-        EXPECT_EQ(d.GetAnimals().count(5), 1u);  // 2^32 + 5 keeps its low 32 bits
         d.Save();
     }
     EXPECT_EQ(readBytes(db),
@@ -259,11 +261,6 @@ TEST(StomachDBFile, JsonReading) {
               "                    \"meta\": 42\n"
               "                }\n"
               "            ]\n"
-              "        },\n"
-              "        {\n"
-              "            \"ID\": 5,\n"
-              "            \"Name\": \"big\",\n"
-              "            \"patterns\": []\n"
               "        },\n"
               "        {\n"
               "            \"ID\": 9,\n"
@@ -294,15 +291,20 @@ TEST(StomachDBFile, PicturePathsTravelAsEntitiesAndEscapes) {
         {"C:/a & b.jpg", "C:/a &amp; b.jpg", "C:/a & b.jpg"},
         {"M\xC3\xA4nnchen \xC3\x9F\xC3\x96", "M&xauml;nnchen &xszlig;&xOuml;", "M\xC3\xA4nnchen \xC3\x9F\xC3\x96"},
         {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
-        {"lit &xauml;", "lit &amp;xauml;", "lit \xC3\xA4"},
-        {"lit &auml;", "lit &amp;auml;", "lit \xC3\x83\xC2\xA4"},  // the UTF-8 bytes of a, read as Windows-1252
-        {"\xC3\x83\xC2\xA4", "&auml;", "\xC3\x83\xC2\xA4"},
+        // Literal entity texts come back as they were.
+        {"lit &xauml;", "lit &amp;xauml;", "lit &xauml;"},
+        {"&auml;.jpg", "&amp;auml;.jpg", "&auml;.jpg"},
+        {"&amp;&amp;xszlig;", "&amp;amp;&amp;amp;xszlig;", "&amp;&amp;xszlig;"},
+        {"\xC3\x83\xC2\xA4", "&auml;", "\xC3\x83\xC2\xA4"},  // the UTF-8 bytes of a, read as Windows-1252
+        {"\xC3\xA4&", "&xauml;&amp;", "\xC3\xA4&"},
         {"frog \xF0\x9F\x90\xB8", "frog \xF0\x9F\x90\xB8", "frog \xF0\x9F\x90\xB8"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bp::encodeHtmlEntities(c.memory), c.file) << c.memory;
         EXPECT_EQ(bp::decodeHtmlEntities(c.file), c.readBack) << c.memory;
     }
+    // Entities written by hand, and texts that only look like one.
+    EXPECT_EQ(bp::decodeHtmlEntities("&xauml;&auml;&amp;x&amp &xAuml"), "\xC3\xA4\xC3\x83\xC2\xA4&x&amp &xAuml");
     EXPECT_EQ(bp::latin1_to_utf8("\x80\x81\xE9\x9F"), "\xE2\x82\xAC\xC3\xA9\xC5\xB8");
     EXPECT_EQ(bp::utf8_to_latin1("\xE2\x82\xAC\xC3\xA9\xC5\xB8 \xF0\x9F\x90\xB8\xFF"), "\x80\xE9\x9F ");
 
@@ -380,14 +382,171 @@ TEST(StomachDBFile, LocksOfOpeningAndSaving) {
     fs::current_path(cwd);
 }
 
-TEST(StomachDBFile, EmptyDatabaseBesideStrayPatternFilesWarns) {
+TEST(StomachDBFile, RefusesIdsThatWouldLoseAnAnimalAndDeepNesting) {
+    TempDir dir;
+    const std::string db = dir.file("ids.db");
+    auto file = [](const std::string& ids, const std::string& meta = "{}") {
+        std::string animals;
+        for (std::size_t pos = 0; pos < ids.size();) {
+            const auto comma = ids.find(',', pos);
+            const std::string id = ids.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+            animals += std::string(animals.empty() ? "" : ", ") + R"({"ID": )" + id +
+                       R"(, "Name": "x", "patterns": [{"Filename": "a.jpg", "meta": )" + meta + "}]}";
+            pos = comma == std::string::npos ? ids.size() : comma + 1;
+        }
+        return R"({"version": "123", "individuals": [)" + animals + "]}";
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const struct {
+        std::string text;
+        std::string error;  // empty: opens
+    } cases[] = {
+        {file("1,4294967297"), "holds the animal ID 4294967297, which is not one of 0 to 4294967295"},
+        {file("-1"), "holds the animal ID -1"},
+        {file("2.5"), "holds the animal ID 2.5"},
+        {file("1e300"), "holds the animal ID 1e+300"},
+        {file("3,7,3"), "holds the animal ID 3 twice"},
+        {file("1", deep), "is nested more than 64 levels deep"},
+        {file("0,4294967295,7.0"), ""},
+        {file("1", std::string(50, '[') + std::string(50, ']')), ""},
+    };
+    for (const auto& c : cases) {
+        writeBytes(db, c.text);
+        const std::string error = errorOf([&] { cStomachDB d(db, nullptr, false, true, false); });
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "no error");
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_EQ(error.rfind("The database " + db + " ", 0), 0u) << error;
+        }
+        EXPECT_EQ(readBytes(db), c.text);
+    }
+}
+
+TEST(StomachDBFile, UnlistedPatternFilesWithoutTheLockAreReportedOnce) {
     TempDir dir;
     const std::string db = dir.file("a.db");
     dbtest::RecordingLog log;
+    AnsweringHost host(true);
     writeBytes(db, "");
-    { cStomachDB d(db, &log, false, true, false); }
+    { cStomachDB d(db, &log, false, true, false, &host); }
     EXPECT_FALSE(log.has("W "));
     writeBytes(dir.file("1_0.pat"), "x");
-    { cStomachDB d(db, &log, false, true, false); }
-    EXPECT_TRUE(log.has("W StomachDB: The database " + db + " is empty, but pattern files such as 1_0.pat"));
+    writeBytes(dir.file("1_0_st.jpg"), "x");
+    { cStomachDB d(db, &log, false, true, false, &host); }
+    const std::string text = "The folder of the database " + db +
+                             " holds 2 pattern files that no animal lists, such as 1_0.pat. They are kept";
+    EXPECT_TRUE(log.has("W StomachDB: " + text));
+    ASSERT_EQ(host.Warnings.size(), 1u);
+    EXPECT_EQ(host.Warnings[0].rfind("Unlisted files|" + text, 0), 0u);
+    // Nothing is moved without the lock.
+    EXPECT_EQ(dbtest::listDir(dir.path()), (std::vector<std::string>{"1_0.pat", "1_0_st.jpg", "Found", "a.db"}));
+}
+
+TEST(StomachDBFile, OpeningUnderTheLockFinishesWhatACrashLeft) {
+    // Animal 1 lists patterns p0 p1 p2, animal 2 q0; each case adds what an
+    // interrupted operation leaves and names what the folder must then hold.
+    const std::string listed = R"({"version": "123", "individuals": [
+        {"ID": 1, "Name": "KM00001", "patterns": [{"Filename": "a", "meta": {}}, {"Filename": "b", "meta": {}},
+                                                  {"Filename": "c", "meta": {}}]},
+        {"ID": 2, "Name": "KM00002", "patterns": [{"Filename": "d", "meta": {}}]}]})";
+    using Files = std::map<std::string, std::string>;  // name -> content
+    const Files complete{{"1_0.pat", "p0"}, {"1_1.pat", "p1"}, {"1_2.pat", "p2"}, {"2_0.pat", "q0"}};
+    const struct {
+        const char* what;
+        Files folder;     // besides animals.db and Found
+        Files expected;   // afterwards
+        std::vector<std::string> recovered;
+    } cases[] = {
+        {"nothing", complete, complete, {}},
+        {"our temporary files", {{"1_0.pat", "p0"}, {"1_1.pat", "p1"}, {"1_2.pat", "p2"}, {"2_0.pat", "q0"},
+                                 {".~animals.Ab12Cd.db", "t"}, {".~3_0.xY9zZ0.pat", "t"},
+                                 {".~3_0_st.aaaaaa.jpg", "t"}, {".~notes.abcdef.txt", "theirs"},
+                                 {".~3_0.short.pat", "theirs"}},
+         {{"1_0.pat", "p0"}, {"1_1.pat", "p1"}, {"1_2.pat", "p2"}, {"2_0.pat", "q0"},
+          {".~notes.abcdef.txt", "theirs"}, {".~3_0.short.pat", "theirs"}}, {}},
+        {"a store before the database file", {{"1_0.pat", "p0"}, {"1_1.pat", "p1"}, {"1_2.pat", "p2"},
+                                              {"2_0.pat", "q0"}, {"3_0.pat", "new"}, {"1_3.pat", "more"}},
+         complete, {"1_3.pat", "3_0.pat"}},
+        {"a pattern deletion before the database file, half moved",
+         {{"1_0.pat", "p1"}, {"1_0.pat.deleted", "p0"}, {"1_2.pat", "p2"}, {"2_0.pat", "q0"}}, complete, {}},
+        {"a pattern deletion before the database file, all moved",
+         {{"1_0.pat", "p1"}, {"1_1.pat", "p2"}, {"1_0.pat.deleted", "p0"}, {"2_0.pat", "q0"}}, complete, {}},
+        {"a pattern deletion after the database file",
+         {{"1_0.pat", "p0"}, {"1_1.pat", "p1"}, {"1_2.pat", "p2"}, {"2_0.pat", "q0"}, {"2_1.pat.deleted", "q1"}},
+         complete, {}},
+        {"an animal deletion before the database file",
+         {{"1_0.pat.deleted", "p0"}, {"1_1.pat.deleted", "p1"}, {"1_2.pat", "p2"}, {"2_0.pat", "q0"}}, complete,
+         {}},
+        {"an animal deletion after the database file", {{"1_0.pat", "p0"}, {"1_1.pat", "p1"}, {"1_2.pat", "p2"},
+                                                        {"2_0.pat", "q0"}, {"5_0.pat.deleted", "gone"}},
+         complete, {}},
+        {"a file missing for another reason", {{"1_0.pat", "p0"}, {"1_2.pat", "p2"}, {"2_0.pat", "q0"},
+                                               {"1_3.pat.deleted", "p3"}},
+         {{"1_0.pat", "p0"}, {"1_2.pat", "p2"}, {"2_0.pat", "q0"}}, {"1_3.pat.deleted"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string db = dir.file("animals.db");
+        writeBytes(db, listed);
+        fs::create_directory(dir.file("Found"));
+        for (const auto& [name, content] : c.folder)
+            writeBytes(dir.file(name), content);
+        if (!c.recovered.empty()) {  // an earlier recovery is never overwritten
+            fs::create_directories(dir.file("Recovered"));
+            writeBytes(dir.file("Recovered/" + c.recovered[0]), "old");
+        }
+        AnsweringHost host(true);
+        dbtest::RecordingLog log;
+        { cStomachDB d(db, &log, false, true, true, &host); }
+
+        Files now;
+        for (const auto& name : dbtest::listDir(dir.path()))
+            if (name != "animals.db" && name != "Found" && name != "Recovered")
+                now[name] = readBytes(dir.file(name));
+        EXPECT_EQ(now, c.expected);
+        EXPECT_EQ(readBytes(db), listed);
+        if (c.recovered.empty()) {
+            EXPECT_FALSE(fs::exists(dir.file("Recovered")));
+            EXPECT_TRUE(host.Warnings.empty());
+            continue;
+        }
+        std::vector<std::string> kept = c.recovered;
+        const std::string first = c.recovered[0];
+        const auto dot = first.find('.');
+        kept.push_back(first.substr(0, dot) + " (2)" + first.substr(dot));
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(dbtest::listDir(dir.file("Recovered")), kept);
+        EXPECT_EQ(readBytes(dir.file("Recovered/" + first)), "old");
+        ASSERT_EQ(host.Warnings.size(), 1u);
+        EXPECT_NE(host.Warnings[0].find(dir.file("Recovered")), std::string::npos) << host.Warnings[0];
+        EXPECT_TRUE(log.has("W StomachDB: Moved " + dir.file(c.recovered.back())));
+    }
+}
+
+TEST(StomachDBFile, NewAnimalsTakeNoIdThatFilesHaveUsed) {
+    TinyPlugin plugin;
+    const struct {
+        std::vector<std::string> files;  // beside an empty database, paths below its folder
+        const char* name;
+    } cases[] = {
+        {{}, "KM00001"},
+        {{"Found/9_0_st.jpg"}, "KM00001"},  // copies in "Found" do not count
+        {{"4_1.pat"}, "KM00005"},
+        {{"6_0_st.jpg.deleted"}, "KM00007"},
+        {{"Recovered/11_0 (2).pat", "Recovered/notes.txt"}, "KM00012"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeBytes(dir.file("a.db"), "");
+        for (const auto& f : c.files) {
+            fs::create_directories(fs::path(dir.file(f)).parent_path());
+            writeBytes(dir.file(f), "x");
+        }
+        cStomachDB d(dir.file("a.db"), nullptr, false, true, false, nullptr, &plugin);
+        writeBytes(dir.file("photo.jpg"), "photo");
+        cPixelCore image(sPoint(4, 4));
+        EXPECT_EQ(d.AddNewAnimal({dir.file("photo.jpg"), std::make_shared<TinyPattern>("x"), &image}), c.name);
+    }
 }

@@ -163,10 +163,18 @@ public:
             ids.push_back(PatternID{i + 1, 0});
         return ids;
     }
-    std::string AddNewAnimal(const sAnimalData::Pattern& record) override { return Db.AddNewAnimal(record); }
+    std::string AddNewAnimal(const sAnimalData::Pattern& record) override
+    {
+        const std::string name = Db.AddNewAnimal(record);
+        if (!LaterFailure.empty())
+            throw bp::stored_but_failed(name, LaterFailure);
+        return name;
+    }
     void AddPatternToAnimal(std::uint32_t id, const sAnimalData::Pattern& record) override
     {
         Db.AddPatternToAnimal(id, record);
+        if (!LaterFailure.empty())
+            throw bp::stored_but_failed(Db.GetAnimalName(id), LaterFailure);
     }
     std::string GetAnimalName(std::uint32_t id) override { return Db.GetAnimalName(id); }
 
@@ -174,6 +182,7 @@ public:
     unsigned Stored = 0;
     int Analyses = 0;
     std::string SearchError;
+    std::string LaterFailure;  // stored, then this step failed
 };
 
 class RoadTest : public ::testing::Test {
@@ -493,6 +502,27 @@ TEST_F(RoadTest, AFailureAfterTheStoreIsReportedAsSuchAndTheStoreStands)
     EXPECT_EQ(Journal(), (std::vector<std::string>{"Associate current image " + Photo + " with animal 1"}));
     EXPECT_EQ(Window.Saved, (std::vector<std::string>{Photo + " -> 1"}));
     EXPECT_EQ(Store.Db.GetAnimal(1).data.patterns.size(), 2u);
+
+    // The database reports a store it could not take back: no success box,
+    // no dialog, but the report, the journal line and the notification.
+    Prompts.DialogError.clear();
+    Store.LaterFailure = "cannot take it back";
+    for (const bool associate : {false, true}) {
+        Load(Photo);
+        Window.Saved.clear();
+        Prompts.Infos.clear();
+        const std::size_t chosen = Prompts.Chosen.size();
+        associate ? Road().AssociateCurrent(1) : Road().SaveAsNew();
+        const std::string name = associate ? "KM00001" : "KM00002";
+        EXPECT_EQ(Log.Errors(), (std::vector<std::string>{"E [] The picture " + Photo + " was stored with animal " +
+                                                          name + ", but a later step failed: cannot take it back"}));
+        EXPECT_EQ(Journal().back(), associate ? "Associate current image " + Photo + " with animal " + name
+                                              : "Stored current image " + Photo + " as new animal " + name);
+        EXPECT_EQ(Window.Saved, (std::vector<std::string>{Photo + " -> " + name}));
+        EXPECT_TRUE(Prompts.Infos.empty());
+        EXPECT_EQ(Prompts.Chosen.size(), chosen);
+        EXPECT_EQ(State.Pattern(), nullptr);
+    }
 }
 
 TEST_F(RoadTest, ABatchPictureIsLoadedWithoutQuestionsAndSavedOnce)

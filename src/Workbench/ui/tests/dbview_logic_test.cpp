@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DBViewLogic.h"
@@ -202,6 +203,43 @@ TEST_F(BrowserTest, DeletePatternKeepsTheLastOneAndRenumbersTheRest)
     EXPECT_TRUE(Browser.DeletePattern(Db, &Connector, keepTable, &Log, Clear));
     EXPECT_EQ(Connector.Deleted.size(), 1u);
     EXPECT_EQ(Browser.CounterText(), "1 / 1");
+}
+
+TEST_F(BrowserTest, EachDeletionSavesOnceAndAFailedOneKeepsTheShownImages)
+{
+    const std::uint32_t id = Scratch.AddAnimal({"{}", "{}", "{}"});
+    Db.setLog(&Log);
+    auto saves = [&] {
+        return std::count(Log.Lines.begin(), Log.Lines.end(), "M StomachDB: Speichern...");
+    };
+    for (const bool animal : {false, true}) {
+        SCOPED_TRACE(animal ? "animal" : "pattern");
+        Browser.Show(Db, id, 1);
+        const cPixelCore* image = Browser.ShownPattern()->image;
+        const auto before = saves();
+        {
+            dbtest::WriteLimit limit(4);
+            ScriptedPrompts prompts({true, true});
+            EXPECT_FALSE(animal ? Browser.DeleteAnimal(Db, &Connector, prompts, &Log, Clear)
+                                : Browser.DeletePattern(Db, &Connector, prompts, &Log, Clear));
+            EXPECT_EQ(prompts.Asked.size(), 1u);  // nothing deleted: no question about the table
+        }
+        EXPECT_TRUE(Log.has("E : Cannot write file"));
+        EXPECT_EQ(saves(), before + 1);
+        // The database view shows the same pattern again: its image is alive.
+        ASSERT_TRUE(Browser.HasPattern());
+        EXPECT_EQ(Browser.ShownPattern()->image, image);
+        EXPECT_EQ(image->GetSize().x, 8.0f);
+        EXPECT_EQ(Db.GetAnimal(id).imageLoads, 1);
+    }
+    for (const bool animal : {false, true}) {
+        const auto before = saves();
+        ScriptedPrompts prompts({true, false});
+        EXPECT_TRUE(animal ? Browser.DeleteAnimal(Db, &Connector, prompts, &Log, Clear)
+                           : Browser.DeletePattern(Db, &Connector, prompts, &Log, Clear));
+        EXPECT_EQ(saves(), before + 1) << (animal ? "animal" : "pattern");
+    }
+    EXPECT_EQ(Db.GetNumAnimals(), 0u);
 }
 
 namespace {
