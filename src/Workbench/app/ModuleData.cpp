@@ -134,13 +134,7 @@ void cModuleData::LoadDBConnector()
     Message("Loading DB Connector...");
     const std::string name = Settings().GetOptionString(ModuleSettingsName, "DBConnector");
     g_App->LoadLocaleForModule(name);
-    ConnectorLibrary = std::make_unique<cPluginLibrary>(PatternPluginPath(name));
-    if (!ConnectorLibrary->IsLoaded())
-        throw file_not_found(name);
-    auto factory = reinterpret_cast<GetDBConnectorFunction>(ConnectorLibrary->GetSymbol("GetDBConnector"));
-    if (!factory)
-        Fail(_("ModuleData: Passed DBConnector is invalid!"));
-    Connector = factory(g_App);
+    Connector = BindDBConnector(name, g_App, ConnectorLibrary);
     if (!Connector)
         Fail(_("ModuleData: Passed DBConnector is invalid!"));
     Message("DB Connector DLL loaded and constructed");
