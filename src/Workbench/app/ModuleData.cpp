@@ -23,6 +23,7 @@
 #include "RankingDialogs.h"
 #include "Ranking.h"
 #include "SelfCheck.h"
+#include "Settings.h"
 #include "StomachDB.h"
 #include "TranslatedFormat.h"
 #include "Globals.h"
@@ -145,14 +146,8 @@ void cModuleData::LoadDBConnector()
 
 std::string cModuleData::GetDatabaseFileName() const
 {
-    const std::string module =
-        Settings().GetOptionString(ModuleSettingsName, "Database/File", "USECOMMON");
-    if (module != "USECOMMON")
-        return module;
-    try {
-        return Settings().GetOptionString(Settings().GetGlobalSettingsFile(), "Database/File");
-    } catch (const std::exception&) {
-    }
+    if (const auto configured = ExternalDatabaseFile(Settings(), ModuleSettingsName))
+        return *configured;
     const std::string connector = Connector ? Connector->GetName() : std::string();
     Message("F8");
     Message(ToUtf8(FormatTranslated("Please choose your database file! DBConnector: %s",
