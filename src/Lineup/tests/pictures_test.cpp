@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ILog.h"
+#include "ErrorLog.h"
 #include "PictureFiles.h"
 #include "Profiles.h"
 #include "Sorters.h"
@@ -173,13 +173,7 @@ TEST_F(DateSortTest, CacheFileRoundTripAndRefresh)
 
 TEST_F(DateSortTest, UnwritableCacheFileIsLogged)
 {
-    struct Log : ILog {
-        std::vector<std::string> Errors;
-        void Journal(const std::string&) override {}
-        void Message(const std::string&, const std::string&) override {}
-        void Error(const std::string& t, const std::string&) override { Errors.push_back(t); }
-        void Warning(const std::string&, const std::string&) override {}
-    } log;
+    ErrorLog log;
     fs::create_directory(Cache());  // a folder where the file should go
     { luSortByDate date(Cache(), &log); }
     EXPECT_EQ(log.Errors.size(), 1u);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ILog.h"
+#include "ErrorLog.h"
 #include "Profiles.h"
 #include "TempFolder.h"
 
@@ -19,14 +19,6 @@ using lineup::luProfile;
 using lineup::ProfileManager;
 
 namespace {
-
-struct ErrorLog : ILog {
-    std::vector<std::string> Errors;
-    void Journal(const std::string&) override {}
-    void Message(const std::string&, const std::string&) override {}
-    void Error(const std::string& text, const std::string&) override { Errors.push_back(text); }
-    void Warning(const std::string&, const std::string&) override {}
-};
 
 std::string Read(const fs::path& p)
 {

@@ -19,7 +19,7 @@
 #include <wx/msgdlg.h>
 
 #include "DBConnector.h"
-#include "ILog.h"
+#include "ErrorLog.h"
 #include "LineupApp.h"
 #include "ProgramFolder.h"
 #include "Sorters.h"
@@ -31,14 +31,6 @@ namespace fs = std::filesystem;
 using namespace lineup;
 
 namespace {
-
-struct RecordingLog : ILog {
-    std::vector<std::string> Errors;
-    void Journal(const std::string&) override {}
-    void Message(const std::string&, const std::string&) override {}
-    void Error(const std::string& t, const std::string&) override { Errors.push_back(t); }
-    void Warning(const std::string&, const std::string&) override {}
-};
 
 // Refuses the pictures it is told to, throws at the one it is told to.
 class FakeConnector : public cDBConnector {
@@ -86,7 +78,7 @@ public:
         Sorter = std::make_unique<luSortByName>();
         return true;
     }
-    RecordingLog Recorded;
+    ErrorLog Recorded;
     FakeConnector Fake;
 };
 
