@@ -62,6 +62,20 @@ click_analyse() {
   set -- $box
   xdotool mousemove $((x0 + $3 + $1 / 2)) $((y0 + $4 + $2 / 2)) click 1
 }
+NEXT="#A03F3F" PREV="#3FA03F"   # the colours of the tools "next" and "previous"
+# The message boxes with the toolkit's default caption have no title here:
+# waits until the recorder saw the text, then confirms the box, which has
+# the focus.
+confirm() {
+  for _ in $(seq 50); do grep -qF -- "| $1" "$DIALOGS" && break; sleep 0.1; done
+  grep -qF -- "| $1" "$DIALOGS" && pass "box: $1" || { fail "no box \"$1\": $(cat "$DIALOGS")"; return 1; }
+  for _ in 1 2 3 4 5; do
+    sleep 0.5
+    [ -n "$(xdotool getactivewindow getwindowname 2>/dev/null)" ] && return 0
+    xdotool key Return
+  done
+  fail "box \"$1\" stayed"
+}
 same() { cmp -s "$1" "$2" && pass "$3" || fail "$3: $(diff "$1" "$2" | head -5)"; }
 snapshot() { mkdir -p "$WORK/$1"; cp "$CMN/TST.xml" "$CMN/Bellyprint.xml" "$WORK/$1/"; }
 unchanged() { same "$WORK/$1/TST.xml" "$CMN/TST.xml" "$2: TST.xml unchanged"
@@ -102,6 +116,7 @@ snapshot before
 start_lineup TST
 answer "Create a new table file"
 choose "$PICS/a.jpg"
+grep -q "^Choose profile" "$DIALOGS" && fail "profile chooser shown" || pass "the argument chose the profile"
 waitwin "Datei a.jpg (1 von 3)" && pass "a.jpg shown, first of three" || fail "title: $(wmctrl -l)"
 sleep 1
 click_analyse
@@ -127,9 +142,32 @@ snapshot after-workbench
 start_lineup TST
 choose ""   # the last picture, a.jpg
 waitwin "Datei b.JPG (1 von 2)" && pass "a.jpg is no longer offered" || fail "title: $(wmctrl -l)"
+# The end and the beginning of the folder.
+click_tool "$NEXT" && waitwin "Datei c d.jpg (2 von 2)" || fail "next: $(wmctrl -l)"
+click_tool "$NEXT" && confirm "Reached end of directory!"
+click_tool "$PREV" && waitwin "Datei b.JPG (1 von 2)" || fail "previous: $(wmctrl -l)"
+click_tool "$PREV" && confirm "Reached begin of diretory!"
+wmctrl -l | grep -qF "Datei b.JPG (1 von 2)" && pass "the first picture stays" || fail "title: $(wmctrl -l)"
 wmctrl -c "Bellyprint Betrachter"
 [ "$(exited lineup)" = 0 ] && pass "second run ended with 0" || fail "second run: exit $(exited lineup)"
 unchanged after-workbench "second run"
+wait $reaper
+
+# 4. A folder whose only photograph the table holds already: the message,
+# and nothing to step to.
+mkdir -p "$WORK/done"
+make_photo "$WORK/done/z.jpg" 10
+column=$(head -1 "$DATA/animals.txt" | tr '\t' '\n' | grep -nxF Bildname | cut -d: -f1)
+head -1 "$DATA/animals.txt" | awk -F'\t' -v OFS='\t' -v c="$column" -v p="$WORK/done/z.jpg" \
+  '{ for (i = 1; i <= NF; i++) $i = (i == c ? p : ""); print }' >> "$DATA/animals.txt"
+sed -i "s|<LastFile>[^<]*</LastFile>|<LastFile></LastFile>|" "$CMN/Lineup.xml"
+start_lineup TST
+choose "$WORK/done/z.jpg"
+answer "No picture available!"
+said "No picture available!" "In this directory is no picture that can be analyzed!"
+click_tool "$NEXT" && confirm "Reached end of directory!"
+wmctrl -c "Bellyprint Betrachter"
+[ "$(exited lineup)" = 0 ] && pass "third run ended with 0" || fail "third run: exit $(exited lineup)"
 wait $reaper
 
 grep -q "Assert" "$WORK/out.txt" && fail "toolkit assertion: $(grep -h Assert "$WORK/out.txt" | head -1)"
