@@ -23,6 +23,7 @@
 #include "RankingDialogs.h"
 #include "Ranking.h"
 #include "SelfCheck.h"
+#include "Settings.h"
 #include "StomachDB.h"
 #include "TranslatedFormat.h"
 #include "Globals.h"
@@ -134,13 +135,7 @@ void cModuleData::LoadDBConnector()
     Message("Loading DB Connector...");
     const std::string name = Settings().GetOptionString(ModuleSettingsName, "DBConnector");
     g_App->LoadLocaleForModule(name);
-    ConnectorLibrary = std::make_unique<cPluginLibrary>(PatternPluginPath(name));
-    if (!ConnectorLibrary->IsLoaded())
-        throw file_not_found(name);
-    auto factory = reinterpret_cast<GetDBConnectorFunction>(ConnectorLibrary->GetSymbol("GetDBConnector"));
-    if (!factory)
-        Fail(_("ModuleData: Passed DBConnector is invalid!"));
-    Connector = factory(g_App);
+    Connector = BindDBConnector(name, g_App, ConnectorLibrary);
     if (!Connector)
         Fail(_("ModuleData: Passed DBConnector is invalid!"));
     Message("DB Connector DLL loaded and constructed");
@@ -151,22 +146,11 @@ void cModuleData::LoadDBConnector()
 
 std::string cModuleData::GetDatabaseFileName() const
 {
-    const std::string module =
-        Settings().GetOptionString(ModuleSettingsName, "Database/File", "USECOMMON");
     // A drive-letter path of older settings means nothing here: the user is
     // asked, as for a missing one.
-    if (module != "USECOMMON") {
-        if (!IsWindowsPath(module))
-            return module;
-    } else {
-        try {
-            const std::string global =
-                Settings().GetOptionString(Settings().GetGlobalSettingsFile(), "Database/File");
-            if (!IsWindowsPath(global))
-                return global;
-        } catch (const std::exception&) {
-        }
-    }
+    if (const auto configured = ExternalDatabaseFile(Settings(), ModuleSettingsName);
+        configured && !IsWindowsPath(*configured))
+        return *configured;
     const std::string connector = Connector ? Connector->GetName() : std::string();
     Message("F8");
     Message(ToUtf8(FormatTranslated("Please choose your database file! DBConnector: %s",

@@ -2,10 +2,8 @@
 
 #include <stdexcept>
 
-#include <wx/dynlib.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 
 #include "ILog.h"
 #include "ISettings.h"
@@ -31,34 +29,6 @@ void Marker(ILog* log, const char* marker)
 
 }  // namespace
 
-cPluginLibrary::cPluginLibrary(const std::string& path) : Library(new wxDynamicLibrary)
-{
-    wxLogNull quiet;  // only our own error reaches the user
-    Library->Load(wxString::FromUTF8(path), wxDL_NOW);
-}
-
-cPluginLibrary::~cPluginLibrary()
-{
-    if (Library && Library->IsLoaded())
-        Library->Unload();
-}
-
-bool cPluginLibrary::IsLoaded() const { return Library && Library->IsLoaded(); }
-
-void* cPluginLibrary::GetSymbol(const char* name) const
-{
-    if (!IsLoaded())
-        return nullptr;
-    wxLogNull quiet;
-    return Library->GetSymbol(name);
-}
-
-void cPluginLibrary::KeepForever()
-{
-    if (Library)
-        Library->Detach();
-}
-
 std::vector<std::string> SplitPluginList(const std::string& value)
 {
     return Split(value, ", \t");
@@ -75,14 +45,6 @@ std::string PluginFolderPath(const std::string& name)
     if (!file.IsAbsolute())
         file.InsertDir(0, "Plugins");
     return FindModuleInPath(ToUtf8(file.GetFullPath()));
-}
-
-void LoadLocaleForModule(wxLocale* locale, const std::string& name)
-{
-    if (!locale)
-        return;
-    wxLogNull quiet;  // a library without a catalogue is fine
-    locale->AddCatalog(wxFileName(wxString::FromUTF8(name)).GetName());
 }
 
 cPatPlugin* BindPatternPlugin(ISettings& settings, IApp* app, ILog* log, wxLocale* locale,

@@ -9,31 +9,13 @@
 #include <vector>
 
 #include "IGeneralPlugin.h"
+#include "PluginLibrary.h"
 
 class IApp;
 class ILog;
 class ISettings;
 class cPatPlugin;
-class wxDynamicLibrary;
 class wxLocale;
-
-// A loaded library; unloaded when destroyed unless kept for the process.
-class cPluginLibrary {
-public:
-    explicit cPluginLibrary(const std::string& path);
-    ~cPluginLibrary();
-    cPluginLibrary(const cPluginLibrary&) = delete;
-    cPluginLibrary& operator=(const cPluginLibrary&) = delete;
-
-    bool IsLoaded() const;
-    // Null when the library has no such symbol.
-    void* GetSymbol(const char* name) const;
-    // The library stays loaded until the process ends (its objects live on).
-    void KeepForever();
-
-private:
-    std::unique_ptr<wxDynamicLibrary> Library;
-};
 
 // The pieces of a plugin list: commas, blanks and tabs only separate.
 std::vector<std::string> SplitPluginList(const std::string& value);
@@ -41,9 +23,6 @@ std::vector<std::string> SplitPluginList(const std::string& value);
 // Where a plugin named in the settings is loaded from.
 std::string PatternPluginPath(const std::string& name);   // beside the program
 std::string PluginFolderPath(const std::string& name);    // below "Plugins" when relative
-
-// Adds the catalogue named after the library (no folders, no extension).
-void LoadLocaleForModule(wxLocale* locale, const std::string& name);
 
 // The pattern plugin of the module settings "PatternPlugin"; checks
 // "ParamString". The library is handed to the caller even when binding fails,

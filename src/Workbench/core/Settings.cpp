@@ -213,6 +213,8 @@ void cSettings::SetOption(const std::string& file, const std::string& key, int v
 void cSettings::SaveAllSettings() {
     std::string failures;
     for (const auto& [name, doc] : Documents) {
+        if (WrittenBack && !WrittenBack->count(name))
+            continue;
         try {
             doc->Save();
         } catch (const std::exception& e) {
@@ -258,5 +260,16 @@ void CopyDefaultSettingFiles(const std::string& source, const std::string& targe
             bp::WriteFileAtomically(dest.string(), bp::ReadFileBytes(it->path().string()));
         } catch (const std::exception&) {
         }
+    }
+}
+
+std::optional<std::string> ExternalDatabaseFile(ISettings& settings, const std::string& module) {
+    const std::string file = settings.GetOptionString(module, "Database/File", "USECOMMON");
+    if (file != "USECOMMON")
+        return file;
+    try {
+        return settings.GetOptionString(settings.GetGlobalSettingsFile(), "Database/File");
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
 }

@@ -10,6 +10,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,11 @@ public:
     // be written does not keep the others from being written: the failures
     // are collected and thrown together as one std::runtime_error.
     void SaveAllSettings() override;
+    // From now on SaveAllSettings (and so the destructor) writes only the
+    // documents of these settings names, and leaves every other file as it
+    // is on disk: a program that only reads a file must not overwrite what
+    // another program wrote into it meanwhile.
+    void WriteBackOnly(std::set<std::string> names) { WrittenBack = std::move(names); }
 
     // The path a settings file ("GLOBAL", "MODULE" or a settings name) was
     // read from; empty while it is not loaded.
@@ -77,6 +84,7 @@ private:
     std::string ProgramDir;
     std::map<std::string, std::unique_ptr<bp::xml::Document>> Documents;
     ILog* Log = nullptr;
+    std::optional<std::set<std::string>> WrittenBack;
 };
 
 // The first of folder/fileName, in folder order, under which anything exists.
@@ -88,3 +96,8 @@ std::string locateFile(const std::string& fileName, const std::vector<std::strin
 // file there. Throws std::runtime_error "Could not create directory %s!";
 // a copy that fails is skipped.
 void CopyDefaultSettingFiles(const std::string& source, const std::string& target);
+
+// The external table of a species module: its "Database/File", or for
+// "USECOMMON" (also when the module names none) the global "Database/File";
+// nothing when that is missing too.
+std::optional<std::string> ExternalDatabaseFile(ISettings& settings, const std::string& module);

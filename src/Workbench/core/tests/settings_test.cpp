@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -320,5 +321,52 @@ TEST_F(SettingsTest, CopyDefaultSettingFiles) {
         FAIL() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Could not create directory " + (Root / "file" / "CmnData").string() + "!");
+    }
+}
+
+TEST_F(SettingsTest, WriteBackOnlyLeavesOtherFilesByteIdentical) {
+    const std::string module = "<KM>\n   <k>km</k>   <!-- kept -->\n</KM>\n";
+    WriteText(Cmn() / "KM.xml", module);
+    WriteText(Cmn() / "Lineup.xml", "<Lineup/>");
+    {
+        auto s = Make("KM", "");
+        s->LoadFile("Lineup");
+        s->WriteBackOnly({"Lineup"});
+        s->SetOption("Lineup", "Profile1/Name", "n");
+        s->SetOption("KM", "k", "changed in memory only");
+        s->SaveAllSettings();
+        // Another program rewrites the module file meanwhile.
+        WriteText(Cmn() / "KM.xml", module + "<!-- theirs -->");
+    }
+    EXPECT_EQ(ReadText(Cmn() / "KM.xml"), module + "<!-- theirs -->");
+    EXPECT_NE(ReadText(Cmn() / "Lineup.xml").find("<Name>n</Name>"), std::string::npos);
+
+    WriteText(Cmn() / "KM.xml", module);
+    {
+        auto s = Make("KM", "");
+        s->WriteBackOnly({});
+        s->SetOption("KM", "k", "x");
+    }
+    EXPECT_EQ(ReadText(Cmn() / "KM.xml"), module);
+}
+
+TEST_F(SettingsTest, ExternalDatabaseFileOfModuleOrGlobal) {
+    struct Case {
+        const char* module;
+        const char* global;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"<KM><Database><File>/t/own.txt</File></Database></KM>", kGlobal, "/t/own.txt"},
+        {"<KM><Database><File>USECOMMON</File></Database></KM>", kGlobal, "global.mdb"},
+        {"<KM/>", kGlobal, "global.mdb"},
+        {"<KM><Database><File>USECOMMON</File></Database></KM>", "<Settings/>", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        WriteText(Cmn() / "KM.xml", c.module);
+        WriteText(Cmn() / "Bellyprint.xml", c.global);
+        auto s = Make("KM", "Bellyprint");
+        s->WriteBackOnly({});
+        EXPECT_EQ(ExternalDatabaseFile(*s, "KM"), c.expected) << c.module << " / " << c.global;
     }
 }

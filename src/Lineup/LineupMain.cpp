@@ -1,0 +1,4 @@
+// The toolkit's entry point of the program Lineup.
+#include "LineupApp.h"
+
+wxIMPLEMENT_APP(lineup::luApp);

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Lineup and Workbench together, as a user runs them under this Xvfb display
+# with a window manager: Lineup on a folder of three photographs with the
+# text-table connector and the test module TST, the analyse tool starts the
+# real Workbench, which stores the photograph in batch mode; the next run of
+# Lineup no longer offers it. Lineup writes no settings file but its own
+# profiles. Usage: lineup_program_test.sh <program folder> <dialog recorder>
+set -u
+BIN="$1"
+RECORDER="$2"
+TESTS="$(dirname "$0")/../../Workbench/tests"
+source "$TESTS/wm_helpers.sh"
+source "$TESTS/road_steps.sh"
+LINEUP_LOG="$HOME/.Bellyprint/Lineup.log"
+DIALOGS="$WORK/dialogs.txt"
+EXITS="$WORK/exits.txt"
+
+# Lineup starts Workbench and does not wait for it: Lineup runs below a
+# reaper that collects the exit codes of Lineup ("lineup <code>") and of
+# every process Lineup left behind ("other <code>").
+start_lineup() {
+  : > "$DIALOGS"; : > "$EXITS"
+  BP_DIALOG_RECORD="$DIALOGS" LD_PRELOAD="$RECORDER" /usr/bin/python3 -c '
+import ctypes, os, sys
+ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+child = os.fork()
+if child == 0:
+    os.execv(sys.argv[2], sys.argv[2:])
+while True:
+    try:
+        pid, status = os.wait()
+    except ChildProcessError:
+        break
+    with open(sys.argv[1], "a") as out:
+        out.write("%s %d\n" % ("lineup" if pid == child else "other", os.waitstatus_to_exitcode(status)))
+' "$EXITS" "$BIN/Lineup" "$@" >> "$WORK/out.txt" 2>&1 &
+  reaper=$!
+}
+exited() { for _ in $(seq 300); do grep -q "^$1 " "$EXITS" && break; sleep 0.1; done
+           sed -n "s/^$1 //p" "$EXITS" | head -1; }
+said() { grep -qxF -- "$1 | $2" "$DIALOGS" && pass "box \"$1\": $2" || fail "no box \"$1\": \"$2\" in: $(cat "$DIALOGS")"; }
+# Types the path into the picture chooser and confirms it.
+choose() {
+  waitwin "Choose Picture" || { fail "no picture chooser"; return 1; }
+  wmctrl -a "Choose Picture"; sleep 0.5
+  [ -n "$1" ] && xdotool type --delay 20 "$1"
+  xdotool key Return
+  gone "Choose Picture" || fail "picture chooser stayed"
+}
+# Clicks the analyse tool: the only dark text in the tool row, right of the
+# "next" tool.
+click_analyse() {
+  local at box
+  for _ in $(seq 50); do at=$(find_colour "#A03F3F" 400); [ -n "$at" ] && break; sleep 0.2; done
+  [ -n "$at" ] || { fail "no tool row"; return 1; }
+  set -- $at
+  local x0=$(($1 + 30)) y0=$(($2 - 8))
+  box=$(import -window root -crop "$((1280 - x0))x40+$x0+$y0" +repage png:- 2>/dev/null \
+        | convert - -colorspace gray -threshold 45% -negate -format '%@' info: 2>/dev/null \
+        | sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p')
+  [ -n "$box" ] || { fail "no analyse tool"; return 1; }
+  set -- $box
+  xdotool mousemove $((x0 + $3 + $1 / 2)) $((y0 + $4 + $2 / 2)) click 1
+}
+NEXT="#A03F3F" PREV="#3FA03F"   # the colours of the tools "next" and "previous"
+# The message boxes with the toolkit's default caption have no title here:
+# waits until the recorder saw the text, then confirms the box, which has
+# the focus.
+confirm() {
+  for _ in $(seq 50); do grep -qF -- "| $1" "$DIALOGS" && break; sleep 0.1; done
+  grep -qF -- "| $1" "$DIALOGS" && pass "box: $1" || { fail "no box \"$1\": $(cat "$DIALOGS")"; return 1; }
+  for _ in 1 2 3 4 5; do
+    sleep 0.5
+    [ -n "$(xdotool getactivewindow getwindowname 2>/dev/null)" ] && return 0
+    xdotool key Return
+  done
+  fail "box \"$1\" stayed"
+}
+same() { cmp -s "$1" "$2" && pass "$3" || fail "$3: $(diff "$1" "$2" | head -5)"; }
+snapshot() { mkdir -p "$WORK/$1"; cp "$CMN/TST.xml" "$CMN/Bellyprint.xml" "$WORK/$1/"; }
+unchanged() { same "$WORK/$1/TST.xml" "$CMN/TST.xml" "$2: TST.xml unchanged"
+              same "$WORK/$1/Bellyprint.xml" "$CMN/Bellyprint.xml" "$2: Bellyprint.xml unchanged"; }
+
+# Lineup has no option for the common data folder: it is the user's.
+CMN="$HOME/.Bellyprint/CmnData/" DATA="$WORK/data"
+module_settings TST Flatstore.dll
+# The module uses the common table of the global settings.
+sed -i "s|<File>$DATA/animals.txt</File>|<File>USECOMMON</File>|" "$CMN/TST.xml"
+PICS="$WORK/photos"
+mkdir -p "$PICS"
+make_photo "$PICS/a.jpg" 7
+make_photo "$PICS/b.JPG" 8
+make_photo "$PICS/c d.jpg" 9
+touch -d "2024-01-01 10:00" "$PICS/a.jpg"; touch -d "2024-01-02 10:00" "$PICS/b.JPG"
+touch -d "2024-01-03 10:00" "$PICS/c d.jpg"
+
+# 1. "USECOMMON" without a global table: a clear error, and the end.
+snapshot before-error
+start_lineup TST
+waitwin "Error" && answer "Error"
+[ "$(exited lineup)" != 0 ] && pass "no common table: the start ends" || fail "no common table: exit $(exited lineup)"
+grep -q "USECOMMON" "$LINEUP_LOG" && pass "the error names USECOMMON" || fail "log: $(cat "$LINEUP_LOG")"
+grep -q "USECOMMON" "$DIALOGS" && pass "the user is told" || fail "boxes: $(cat "$DIALOGS")"
+unchanged before-error "failed start"
+
+# 2. With the global table: the list of three, the first analysed.
+cat > "$CMN/Bellyprint.xml" <<XML
+<Bellyprint>
+    <NumCompareThreads>-1</NumCompareThreads>
+    <Database>
+        <File>$DATA/animals.txt</File>
+    </Database>
+</Bellyprint>
+XML
+snapshot before
+start_lineup TST
+answer "Create a new table file"
+choose "$PICS/a.jpg"
+grep -q "^Choose profile" "$DIALOGS" && fail "profile chooser shown" || pass "the argument chose the profile"
+waitwin "Datei a.jpg (1 von 3)" && pass "a.jpg shown, first of three" || fail "title: $(wmctrl -l)"
+sleep 1
+click_analyse
+answer "Create new?" || fail "Workbench did not start"
+# Lineup ends while Workbench works; it writes its profiles only.
+wmctrl -c "Bellyprint Betrachter"
+[ "$(exited lineup)" = 0 ] && pass "Lineup ended with 0" || fail "Lineup: exit $(exited lineup)"
+unchanged before "Lineup's end"
+grep -qF "<LastFile>$PICS/a.jpg</LastFile>" "$CMN/Lineup.xml" && pass "Lineup.xml holds the last picture" \
+  || fail "Lineup.xml: $(cat "$CMN/Lineup.xml")"
+grep -qF "$PICS/a.jpg" "$CMN/Filetimes.txt" && pass "date cache written" || fail "no date cache"
+waitjournal "Comparing picture $PICS/a.jpg" || fail "Workbench did not compare a.jpg"
+click_tool "$SAVE_AS_NEW" && answer "Success!"
+[ "$(exited other)" = 0 ] && pass "Workbench stored a.jpg in batch mode, exit 0" || fail "Workbench: exit $(exited other)"
+grep -qF "Exiting automatically after image $PICS/a.jpg was loaded and saved as TST00001" "$JOURNAL" \
+  && pass "journal: stored and ended" || fail "journal: $(tail -n 5 "$JOURNAL")"
+[ "$(grep -cF "$PICS/a.jpg" "$DATA/animals.txt")" = 1 ] && pass "table row written" \
+  || fail "table: $(cat "$DATA/animals.txt")"
+wait $reaper
+
+# 3. The next run no longer offers a.jpg, and leaves what Workbench wrote.
+snapshot after-workbench
+start_lineup TST
+choose ""   # the last picture, a.jpg
+waitwin "Datei b.JPG (1 von 2)" && pass "a.jpg is no longer offered" || fail "title: $(wmctrl -l)"
+# The end and the beginning of the folder.
+click_tool "$NEXT" && waitwin "Datei c d.jpg (2 von 2)" || fail "next: $(wmctrl -l)"
+click_tool "$NEXT" && confirm "Reached end of directory!"
+click_tool "$PREV" && waitwin "Datei b.JPG (1 von 2)" || fail "previous: $(wmctrl -l)"
+click_tool "$PREV" && confirm "Reached begin of diretory!"
+wmctrl -l | grep -qF "Datei b.JPG (1 von 2)" && pass "the first picture stays" || fail "title: $(wmctrl -l)"
+wmctrl -c "Bellyprint Betrachter"
+[ "$(exited lineup)" = 0 ] && pass "second run ended with 0" || fail "second run: exit $(exited lineup)"
+unchanged after-workbench "second run"
+wait $reaper
+
+# 4. A folder whose only photograph the table holds already: the message,
+# and nothing to step to.
+mkdir -p "$WORK/done"
+make_photo "$WORK/done/z.jpg" 10
+column=$(head -1 "$DATA/animals.txt" | tr '\t' '\n' | grep -nxF Bildname | cut -d: -f1)
+head -1 "$DATA/animals.txt" | awk -F'\t' -v OFS='\t' -v c="$column" -v p="$WORK/done/z.jpg" \
+  '{ for (i = 1; i <= NF; i++) $i = (i == c ? p : ""); print }' >> "$DATA/animals.txt"
+sed -i "s|<LastFile>[^<]*</LastFile>|<LastFile></LastFile>|" "$CMN/Lineup.xml"
+start_lineup TST
+choose "$WORK/done/z.jpg"
+answer "No picture available!"
+said "No picture available!" "In this directory is no picture that can be analyzed!"
+click_tool "$NEXT" && confirm "Reached end of directory!"
+wmctrl -c "Bellyprint Betrachter"
+[ "$(exited lineup)" = 0 ] && pass "third run ended with 0" || fail "third run: exit $(exited lineup)"
+wait $reaper
+
+grep -q "Assert" "$WORK/out.txt" && fail "toolkit assertion: $(grep -h Assert "$WORK/out.txt" | head -1)"
+summary "lineup program"
