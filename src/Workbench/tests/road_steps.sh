@@ -55,21 +55,29 @@ mark_newt() {
 # answered alike for every photograph: describe_animal <scale>, the scale at
 # which the length dialog draws the photograph as a fraction (11/8: 1.375).
 describe_animal() {
-  # The length dialog stands at the screen's top left, 800 x 600; a photograph
-  # drawn 275 pixels wide starts at (158, 25).
-  at() { echo $((158 + $1 * $scale)) $((25 + $2 * $scale)); }
-  local scale=$1
+  # The length dialog is 800 x 600, at the screen's top left without a main
+  # window and centred on it otherwise: its controls are found from its
+  # client area's corner (X, Y). A photograph drawn 275 pixels wide starts at
+  # (157, 5) in it.
+  local scale=$1 X= Y=
+  at() { echo $((X + 157 + $1 * $scale)) $((Y + 5 + $2 * $scale)); }
   # Length: a reference of 100 pixels is "10", the measuring points lie 200
   # pixels apart: 20.
   waitwin "Measuring length of animal" || { fail "no length dialog"; return 1; }
   wmctrl -a "Measuring length of animal"; sleep 1
+  for _ in 1 2 3 4 5; do
+    read -r X Y < <(xwininfo -id "$(wmctrl -l | grep -F "Measuring length of animal" | tail -1 | cut -d' ' -f1)" \
+                    2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+    [ -n "$Y" ] && break; sleep 0.5
+  done
+  [ -n "$Y" ] || { fail "length dialog not found"; return 1; }
   xdotool mousemove $(at 100 50) mousedown 1 sleep 0.3 mousemove $(at 100 100) sleep 0.3 \
           mousemove $(at 100 150) sleep 0.3 mouseup 1
   sleep 0.5
-  xdotool mousemove 608 75 click 1; sleep 0.5       # "Set measuring points"
+  xdotool mousemove $((X + 607)) $((Y + 55)) click 1; sleep 0.5   # "Set measuring points"
   xdotool mousemove $(at 100 100) click 1; sleep 0.3
   xdotool mousemove $(at 100 300) click 1; sleep 0.5
-  xdotool mousemove 693 572 click 1                 # OK
+  xdotool mousemove $((X + 692)) $((Y + 552)) click 1             # OK
   gone "Measuring length of animal" || fail "length dialog stayed"
   sleep 1
   # The other dialogs are centred: their controls are found from the corner.

@@ -36,6 +36,7 @@ fi
 # marking dialog, the four analysis dialogs, the text table.
 HOME="$WORK/km" bash "$(dirname "$0")/../../../scripts/prepare.sh" "$BIN" || fail "preparation failed"
 CMN="$WORK/km/.Bellyprint/CmnData/" DATA="$WORK/km/BellyprintData/KM"
+cp "$BIN/defaultxml/Bellyprint.xml" "$CMN"  # the program copies it only into its own folder
 make_newt "$WORK/n1.png" 11
 make_newt "$WORK/n2.png" 11 +10+14
 # The length dialog draws the photograph of 400 x 800 pixels at 0.6875.
