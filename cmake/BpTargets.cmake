@@ -42,6 +42,27 @@ function(bp_default_settings)
   endforeach()
 endfunction()
 
+# bp_manual(<source> <help paths...>): a manual written with groff's ms
+# macros, turned into a PDF at build time and placed at every path (relative
+# to the program's folder, "Help/...") from which the program opens it.
+find_program(BP_GROFF groff REQUIRED)
+function(bp_manual source)
+  get_filename_component(stem ${source} NAME_WE)
+  set(pdf ${CMAKE_CURRENT_BINARY_DIR}/${stem}.pdf)
+  # Tables (tbl) and UTF-8 input.
+  add_custom_command(OUTPUT ${pdf}
+    COMMAND ${BP_GROFF} -t -ms -Tpdf -Kutf8 ${source} > ${pdf}
+    DEPENDS ${source} VERBATIM)
+  set(outputs)
+  foreach(path IN LISTS ARGN)
+    list(APPEND outputs "${BP_BIN_DIR}/${path}")
+    add_custom_command(OUTPUT "${BP_BIN_DIR}/${path}"
+      COMMAND ${CMAKE_COMMAND} -E copy ${pdf} "${BP_BIN_DIR}/${path}"
+      DEPENDS ${pdf} VERBATIM)
+  endforeach()
+  add_custom_target(manual_${stem} ALL DEPENDS ${outputs})
+endfunction()
+
 # bp_headless(<targets...>): libraries that must build and link without wx.
 # Checked once the whole project is configured, when every target they link
 # is known; configuring fails when anything they link, directly or through

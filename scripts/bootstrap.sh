@@ -14,6 +14,7 @@ PACKAGES=(
   unixodbc-dev unixodbc odbcinst libsqliteodbc odbc-postgresql postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick fonts-dejavu-core xdg-utils xdotool openbox wmctrl x11-utils
+  groff
 )
 
 missing=()

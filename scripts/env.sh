@@ -7,9 +7,17 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 BP_JOBS="${BP_JOBS:-$(nproc)}"
 
 # bp_build <build dir> <build type> [extra cmake args...]
+# Configures only a new folder or one configured with other arguments; the
+# build itself reruns CMake when a CMake file changed.
 bp_build() {
   local dir="$1" type="$2"
   shift 2
-  cmake -S "$BP_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+  local args=(-S "$BP_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@")
+  local stamp="$dir/.bp-configured-with"
+  if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "${args[*]}" ]; then
+    rm -f "$stamp"
+    cmake "${args[@]}"
+    printf '%s' "${args[*]}" > "$stamp"
+  fi
   cmake --build "$dir" -j "$BP_JOBS"
 }

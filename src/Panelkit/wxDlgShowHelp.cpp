@@ -72,6 +72,12 @@ void wxDlgShowHelp::SetupUI()
     Layout();
     Centre(wxBOTH);
     ManualButton->Bind(wxEVT_BUTTON, &wxDlgShowHelp::OnShowManual, this);
+    // The toolkit focuses the first button, and Return presses the focused
+    // one: start on OK so that Return does what the default button says.
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        OkButton->SetFocus();
+    });
 }
 
 void wxDlgShowHelp::SetHelpText(const std::string& text)

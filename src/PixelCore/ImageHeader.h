@@ -27,7 +27,13 @@ struct ImageHeader {
 bool ReadImageHeader(std::istream& in, ImageHeader& header);
 
 // Throws std::runtime_error "Cannot load image <file>: <reason>" unless the
-// file is of a known format with a size of 1 to MaxImagePixels pixels.
+// path names a regular file ("not found", "permission denied", "not a
+// regular file").
+void CheckImagePath(const std::string& file);
+
+// Throws std::runtime_error "Cannot load image <file>: <reason>" unless the
+// file can be read and is of a known format with a size of 1 to
+// MaxImagePixels pixels.
 void CheckImageFile(const std::string& file);
 
 }  // namespace bp

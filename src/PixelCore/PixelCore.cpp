@@ -312,7 +312,7 @@ void cPixelCore::Load(const std::string& file)
         m.release();
     }
     if (m.empty())
-        throw std::runtime_error("Cannot load image " + file);
+        throw std::runtime_error("Cannot load image " + file + ": damaged or truncated image data");
     const int type = m.type();
     if (type != CV_8UC1 && type != CV_8UC3 && type != CV_8UC4)
         throw file_not_found("Unknown image format!");

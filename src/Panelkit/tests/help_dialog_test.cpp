@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "test_support.h"
 #include "wxDisplayFile.h"
@@ -39,6 +42,29 @@ TEST(HelpDialog, ManualButtonFollowsTheManualPath)
     EXPECT_FALSE(with.GetManualButton()->IsShown());
     without.Destroy();
     with.Destroy();
+}
+
+TEST(HelpDialog, ReturnPressesOKNotTheManualButton)
+{
+    LogCapture log;
+    wxDlgShowHelp dlg(nullptr, std::string("Sizer"), "Size", "Measure the animal.", "Help/missing.pdf");
+    // Should Return reach another button, the dialog stays open: end it.
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&dlg](wxTimerEvent&) { dlg.EndModal(wxID_CANCEL); });
+    guard.StartOnce(10000);
+    wxWindow* focused = nullptr;
+    wxTheApp->CallAfter([&dlg, &focused]() {
+        wxYield();
+        wxUIActionSimulator sim;
+        sim.MouseMove(dlg.GetScreenRect().GetPosition() + wxPoint(10, 10));  // no window manager
+        wxYield();
+        focused = wxWindow::FindFocus();
+        sim.Char(WXK_RETURN);
+    });
+    EXPECT_EQ(dlg.ShowModal(), wxID_OK);
+    EXPECT_EQ(focused, dlg.FindWindow(wxID_OK));
+    EXPECT_EQ(dlg.GetDefaultItem(), dlg.FindWindow(wxID_OK));
+    EXPECT_TRUE(log.Messages.empty());  // the manual was not asked for
 }
 
 TEST(HelpDialog, CaptionTitleAndText)

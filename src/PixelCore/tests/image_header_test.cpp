@@ -146,7 +146,7 @@ TEST(ImageHeader, HostileFilesAreRefusedBeforeDecoding)
         EXPECT_EQ(error.rfind("Cannot load image " + file + ": ", 0), 0u) << c.what << ": " << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
-    EXPECT_EQ(loadError(dir.file("missing.png")), "Cannot load image " + dir.file("missing.png"));
+    EXPECT_EQ(loadError(dir.file("missing.png")), "Cannot load image " + dir.file("missing.png") + ": not found");
 }
 
 TEST(ImageHeader, PhotographsOfFieldCamerasAreWithinTheLimit)

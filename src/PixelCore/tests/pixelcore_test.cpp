@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -375,4 +379,38 @@ TEST(PixelCoreFiles, LoadConvertsGreyAndColourAndRefusesOtherTypes)
         }
     }
     EXPECT_THROW(cPixelCore(dir.file("missing.png")), std::runtime_error);
+}
+
+TEST(PixelCoreTest, LoadErrorsNameTheirCause)
+{
+    TempDir dir;
+    cv::Mat bgr(40, 30, CV_8UC3, cv::Scalar(10, 20, 30));
+    ASSERT_TRUE(cv::imwrite(dir.file("whole.png"), bgr));
+    std::ifstream whole(dir.file("whole.png"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(dir.file("cut.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    ASSERT_EQ(mkfifo(dir.file("fifo.png").c_str(), 0600), 0);
+    std::ofstream(dir.file("locked.png"), std::ios::binary) << bytes;
+    ASSERT_EQ(chmod(dir.file("locked.png").c_str(), 0), 0);
+
+    struct Case {
+        std::string file;
+        const char* cause;
+    };
+    std::vector<Case> cases = {
+        {dir.file("missing.png"), "not found"},
+        {dir.file("cut.png"), "damaged or truncated image data"},
+        {dir.file("fifo.png"), "not a regular file"},  // would block in the decoder
+        {dir.file(""), "not a regular file"},
+    };
+    if (geteuid() != 0)  // root reads every file
+        cases.push_back({dir.file("locked.png"), "permission denied"});
+    for (const Case& c : cases) {
+        try {
+            cPixelCore image(c.file);
+            ADD_FAILURE() << c.file;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot load image " + c.file + ": " + c.cause);
+        }
+    }
 }

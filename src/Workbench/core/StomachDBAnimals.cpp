@@ -13,6 +13,7 @@
 
 #include "DatabaseHost.h"
 #include "ILog.h"
+#include "Image.h"
 #include "MD5Checksum.h"
 #include "PatPlugin.h"
 #include "PixelCore.h"
@@ -205,7 +206,8 @@ void cStomachDB::LoadImageFiles(sAnimal& animal) {
     if (animal.imageLoads == 0 && !animal.data.patterns.empty()) {
         std::vector<std::shared_ptr<cPixelCore>> loaded;
         for (std::size_t i = 0; i < animal.data.patterns.size(); ++i)
-            loaded.push_back(std::make_shared<cPixelCore>(imageFilePath(animal.data.ID, static_cast<int>(i))));
+            // Drawable images, so that the views paint them without a copy.
+            loaded.push_back(std::make_shared<cImage>(imageFilePath(animal.data.ID, static_cast<int>(i))));
         for (std::size_t i = 0; i < loaded.size(); ++i)
             animal.data.patterns[i].image = std::move(loaded[i]);
     }
@@ -514,7 +516,7 @@ void cStomachDB::AddPatternToAnimal(std::uint32_t id, const sAnimalData::Pattern
     sAnimalData_internal::Pattern rec = populatePattern(p.Filename);
     SavePatternFiles(p, id, index);
     try {
-        rec.image = std::make_shared<cPixelCore>(*p.image);
+        rec.image = std::make_shared<cImage>(*p.image);
         rec.pattern = patPlugin->GetPattern(*p.pattern);
     } catch (...) {
         removeFiles({patternFilePath(id, index), imageFilePath(id, index)});

@@ -51,6 +51,76 @@ mark_newt() {
   gone "Mark special areas" || fail "striking-areas dialog stayed"
 }
 
+# The four analysis dialogs (length, place and date, age and sex, state),
+# answered alike for every photograph: describe_animal <scale>, the scale at
+# which the length dialog draws the photograph as a fraction (11/8: 1.375).
+describe_animal() {
+  # The length dialog is 800 x 600, at the screen's top left without a main
+  # window and centred on it otherwise: its controls are found from its
+  # client area's corner (X, Y). A photograph drawn 275 pixels wide starts at
+  # (157, 5) in it.
+  local scale=$1 X= Y=
+  at() { echo $((X + 157 + $1 * $scale)) $((Y + 5 + $2 * $scale)); }
+  # Length: a reference of 100 pixels is "10", the measuring points lie 200
+  # pixels apart: 20.
+  waitwin "Measuring length of animal" || { fail "no length dialog"; return 1; }
+  wmctrl -a "Measuring length of animal"; sleep 1
+  for _ in 1 2 3 4 5; do
+    read -r X Y < <(xwininfo -id "$(wmctrl -l | grep -F "Measuring length of animal" | tail -1 | cut -d' ' -f1)" \
+                    2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+    [ -n "$Y" ] && break; sleep 0.5
+  done
+  [ -n "$Y" ] || { fail "length dialog not found"; return 1; }
+  xdotool mousemove $(at 100 50) mousedown 1 sleep 0.3 mousemove $(at 100 100) sleep 0.3 \
+          mousemove $(at 100 150) sleep 0.3 mouseup 1
+  sleep 0.5
+  xdotool mousemove $((X + 607)) $((Y + 55)) click 1; sleep 0.5   # "Set measuring points"
+  xdotool mousemove $(at 100 100) click 1; sleep 0.3
+  xdotool mousemove $(at 100 300) click 1; sleep 0.5
+  xdotool mousemove $((X + 692)) $((Y + 552)) click 1             # OK
+  gone "Measuring length of animal" || fail "length dialog stayed"
+  sleep 1
+  # The other dialogs are centred: their controls are found from the corner.
+  # Place: location and GPS typed, today's date kept.
+  local place="Set Find Location" sex="Set age and gender" state="Set State of animal"
+  click_from_corner "$place" 99 561 && xdotool type --delay 50 "Weiher Nord"
+  click_from_corner "$place" 99 481 && xdotool type --delay 50 "52.51 13.40"
+  click_from_corner "$place" 128 24
+  gone "$place" || fail "place dialog stayed"
+  sleep 1
+  # Age and sex: "Adult female".
+  click_from_corner "$sex" 105 435 && sleep 0.3 && click_from_corner "$sex" 63 24
+  gone "$sex" || fail "age and sex dialog stayed"
+  sleep 1
+  # State: "Dead".
+  click_from_corner "$state" 99 501 && sleep 0.3 && click_from_corner "$state" 59 24
+  gone "$state" || fail "state dialog stayed"
+}
+
+# The table's row of the photograph holds what describe_animal entered:
+# described_in_table <table> <photograph>
+described_in_table() {
+  local row sex state day length place gps
+  row=$(python3 - "$1" "$2" <<'PY'
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline=""), delimiter="\t"))
+row = [r for r in rows if r.get("Bildname") == sys.argv[2]]
+if len(row) == 1:
+    r = row[0]
+    print(r.get("Altersstufe"), r.get("Zustand"), r.get("Funddatum"), r.get("KRL_cm"),
+          r.get("Fundort"), r.get("GPS"), sep="|")
+PY
+)
+  IFS='|' read -r sex state day length place gps <<< "$row"
+  [ "$sex" = 5 ] && pass "$2: age and sex 5" || fail "$2: age and sex \"$sex\" in: $(cat "$1")"
+  [ "$state" = 3 ] && pass "$2: state 3" || fail "$2: state \"$state\""
+  [ "$day" = "$(date +%Y-%m-%d)" ] && pass "$2: find date today" || fail "$2: find date \"$day\""
+  [ "$place" = "Weiher Nord" ] && [ "$gps" = "52.51 13.40" ] && pass "$2: location and GPS" \
+    || fail "$2: location \"$place\", GPS \"$gps\""
+  python3 -c 'import sys; sys.exit(0 if 19.0 < float(sys.argv[1]) < 21.0 else 1)' "${length:-x}" 2>/dev/null \
+    && pass "$2: length $length" || fail "$2: length \"$length\""
+}
+
 # The database file as "animals patterns-of-each..." e.g. "1 2".
 db_shape() {
   python3 -c 'import json,sys

@@ -59,24 +59,6 @@ waitjournal "Comparing picture $WORK/a.jpg" || fail "a.jpg was not compared"
 click_tool "$SAVE_AS_NEW" && answer "Success!"
 finish $pid
 [ "$code" = 0 ] && pass "new animal, exit 0" || fail "exit code $code"
-# The table's row of the picture, column by column.
-row=$(python3 - "$TABLE" "$WORK/a.jpg" <<'PY'
-import csv, sys
-rows = list(csv.DictReader(open(sys.argv[1], newline=""), delimiter="\t"))
-row = [r for r in rows if r.get("Bildname") == sys.argv[2]]
-if len(row) == 1:
-    r = row[0]
-    print(r.get("Altersstufe"), r.get("Zustand"), r.get("Funddatum"), r.get("KRL_cm"),
-          r.get("Fundort"), r.get("GPS"), sep="|")
-PY
-)
-IFS='|' read -r sex state day length place gps <<< "$row"
-[ "$sex" = 5 ] && pass "age and sex: 5" || fail "age and sex \"$sex\" in: $(cat "$TABLE")"
-[ "$state" = 3 ] && pass "state: 3" || fail "state \"$state\""
-[ "$day" = "$(date +%Y-%m-%d)" ] && pass "find date: today" || fail "find date \"$day\""
-[ "$place" = "Weiher Nord" ] && [ "$gps" = "52.51 13.40" ] && pass "location and GPS" \
-  || fail "location \"$place\", GPS \"$gps\""
-python3 -c 'import sys; sys.exit(0 if 19.0 < float(sys.argv[1]) < 21.0 else 1)' "${length:-x}" 2>/dev/null \
-  && pass "length: $length" || fail "length \"$length\""
-grep -q "Assert" "$WORK/out.txt" && fail "toolkit assertion: $(grep -h Assert "$WORK/out.txt" | head -1)"
+described_in_table "$TABLE" "$WORK/a.jpg"
+toolkit_quiet "$WORK/out.txt"
 summary "workbench analysis"

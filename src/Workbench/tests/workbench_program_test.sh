@@ -288,6 +288,34 @@ grep -qxF "ModuleNotFoundError: No module named 'bellyprint'" "$WORK/out$runs.tx
 logged "MESSAGE: [General] Initializing Python API..."
 grep -q "Done Initializing Python API." "$LOG" && fail "interpreter logged as started" || pass "interpreter not started"
 
-grep -q "Assert" "$WORK"/out*.txt && fail "toolkit assertion: $(grep -h Assert "$WORK"/out*.txt | head -1)"
+# 9. A new user: the run script's preparation in a fresh home, then every
+# species module starts with no question but the new pattern database.
+FRESH="$WORK/fresh"
+mkdir -p "$FRESH"
+HOME="$FRESH" bash "$(dirname "$0")/../../../scripts/prepare.sh" "$BIN" || fail "preparation failed"
+for species in KM:NewtModule SA:SalamanderModule RU:FireBellyModule GU:YellowBellyModule LZ:LizardModule; do
+  code_=${species%%:*} title="Bellyprint [Module ${species#*:}]"
+  runs=$((runs + 1)); : > "$DIALOGS"
+  (cd "$WORK" && HOME="$FRESH" BP_DIALOG_RECORD="$DIALOGS" LD_PRELOAD="$RECORDER" exec "$BIN/Workbench" -s "$code_") \
+    > "$WORK/out$runs.txt" 2>&1 &
+  pid=$!
+  answer "Create new?"
+  if waitwin "$title"; then
+    for _ in $(seq 300); do grep -q "Done starting up general plugins." "$FRESH/.Bellyprint/Bellyprint.log" && break; sleep 0.1; done
+    sleep 0.5
+    pass "$code_: main window \"$title\""
+  else
+    fail "$code_: no main window \"$title\""
+  fi
+  [ "$(cut -d'|' -f1 "$DIALOGS")" = "Create new? " ] && pass "$code_: asked only \"Create new?\"" \
+    || fail "$code_: boxes: $(cat "$DIALOGS")"
+  wmctrl -c "$title"
+  finish $pid
+  [ "$code" = 0 ] && pass "$code_: closed with exit code 0" || fail "$code_: exit code $code"
+  [ -s "$FRESH/BellyprintData/$code_/$code_.db" ] && pass "$code_: database in the data folder" \
+    || fail "$code_: no database: $(ls -R "$FRESH/BellyprintData")"
+done
+
+toolkit_quiet "$WORK"/out*.txt
 
 summary "workbench program"

@@ -2,9 +2,10 @@
 # The main road on the real program: a photograph named on the command line
 # is stored as a new animal, a second photograph of the same animal finds it
 # as the one candidate and is associated with it. First with the test module
-# TST (no dialogs), then with the newt module, whose marking dialog is driven
-# through its automatic outline. Checks the journal, the pattern database's
-# file and the pattern files. Usage: workbench_road_test.sh <program folder>
+# TST (no dialogs), then with the newt module as the run script prepares it,
+# whose marking dialog is driven through its automatic outline and whose
+# analysis dialogs are answered. Checks the journal, the pattern database's
+# file, the pattern files and the values in the animal table. Usage: workbench_road_test.sh <program folder>
 set -u
 BIN="$1"
 source "$(dirname "$0")/wm_helpers.sh"
@@ -31,12 +32,20 @@ if [ -z "${BP_ROAD_ONLY:-}" -o "${BP_ROAD_ONLY:-}" = TST ]; then
     && pass "TST: the deletion is in the database at once" || fail "TST: database: $(cat "$DATA/TST.db")"
 fi
 
-# --- The newt module with its marking dialog.
-CMN="$WORK/km/cmn/" DATA="$WORK/km/data"
-module_settings KM "" -e "s|<AnalyzePlugins>[^<]*</AnalyzePlugins>|<AnalyzePlugins></AnalyzePlugins>|"
+# --- The newt module as the run script prepares it for a new user: its
+# marking dialog, the four analysis dialogs, the text table.
+HOME="$WORK/km" bash "$(dirname "$0")/../../../scripts/prepare.sh" "$BIN" || fail "preparation failed"
+CMN="$WORK/km/.Bellyprint/CmnData/" DATA="$WORK/km/BellyprintData/KM"
+cp "$BIN/defaultxml/Bellyprint.xml" "$CMN"  # the program copies it only into its own folder
 make_newt "$WORK/n1.png" 11
 make_newt "$WORK/n2.png" 11 +10+14
-[ -z "${BP_ROAD_ONLY:-}" -o "${BP_ROAD_ONLY:-}" = KM ] && road KM "$WORK/n1.png" "$WORK/n2.png" mark_newt
+# The length dialog draws the photograph of 400 x 800 pixels at 0.6875.
+mark_and_describe_newt() { mark_newt && describe_animal 11/16; }
+if [ -z "${BP_ROAD_ONLY:-}" -o "${BP_ROAD_ONLY:-}" = KM ]; then
+  road KM "$WORK/n1.png" "$WORK/n2.png" mark_and_describe_newt
+  described_in_table "$DATA/animals.txt" "$WORK/n1.png"
+  described_in_table "$DATA/animals.txt" "$WORK/n2.png"
+fi
 
-grep -q "Assert" "$WORK/out.txt" && fail "toolkit assertion: $(grep -h Assert "$WORK/out.txt" | head -1)"
+toolkit_quiet "$WORK/out.txt"
 summary "workbench road"

@@ -76,6 +76,6 @@ finish $pid
 # only errors count.
 grep -l -e "ERROR:" -e "runtime error" "$WORK"/sanitizer.* >/dev/null 2>&1 \
   && fail "sanitizer report: $(grep -h -A 30 -e "ERROR:" -e "runtime error" "$WORK"/sanitizer.* | head -c 3000)"
-grep -q "Assert" "$WORK/out.txt" && fail "toolkit assertion: $(grep -h Assert "$WORK/out.txt" | head -1)"
+toolkit_quiet "$WORK/out.txt"
 grep -q "runtime error:" "$WORK/out.txt" && fail "sanitizer: $(grep -h "runtime error:" "$WORK/out.txt" | head -1)"
 summary "workbench whole"

@@ -20,14 +20,15 @@ sRect PatternTarget(int patW, int patH, int winW, int winH)
     return sRect(sPoint(float(x0), float(y0)), sPoint(float(x0 + patW - 1), float(y0 + patH - 1)));
 }
 
-sStripScroll StripScroll(int cellW, int cellH, int cells, int clientW)
+sStripScroll StripScroll(int cellW, int cellH, int cells, int clientW, int rowW)
 {
     sStripScroll s;
     if (cells <= 0 || cellW <= 0 || cellH <= 0)
         return s;  // a cell without width scrolls nowhere
     s.pixelsX = cellW;
     s.pixelsY = cellH;
-    s.unitsX = cells - 1 + std::max(clientW, 0) / cellW;
+    const int wider = std::max(rowW - cells * cellW, 0);
+    s.unitsX = cells - 1 + std::max(clientW, 0) / cellW + (wider + cellW - 1) / cellW;
     s.unitsY = 1;
     return s;
 }

@@ -35,7 +35,9 @@ std::string BaseName(const std::string& path);
 sRect PatternTarget(int patW, int patH, int winW, int winH);
 
 // The strip's scroll setup: one unit per cell width, the range such that the
-// last cell can reach the left edge. All zero when there is nothing to scroll.
+// last cell can reach the left edge. rowW is the width of the whole row:
+// cells that long labels make wider than the first add the units they need.
+// All zero when there is nothing to scroll.
 struct sStripScroll {
     int pixelsX = 0;
     int pixelsY = 0;
@@ -46,7 +48,7 @@ struct sStripScroll {
         return pixelsX == o.pixelsX && pixelsY == o.pixelsY && unitsX == o.unitsX && unitsY == o.unitsY;
     }
 };
-sStripScroll StripScroll(int cellW, int cellH, int cells, int clientW);
+sStripScroll StripScroll(int cellW, int cellH, int cells, int clientW, int rowW = 0);
 
 // A box grown by margin on every side (the selection and scroll marks).
 sBox Around(const sBox& box, int margin);

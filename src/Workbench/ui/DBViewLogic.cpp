@@ -1,13 +1,13 @@
 #include "DBViewLogic.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "ILog.h"
+#include "ImageHeader.h"
 #include "StomachPattern.h"
 #include "Translation.h"
 
@@ -264,9 +264,7 @@ std::optional<sOutline> ReadOutline(const cStomachPattern& pattern)
 
 void CheckPictureFile(const std::string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        throw std::runtime_error("Cannot load image " + path);
+    bp::CheckImagePath(path);
 }
 
 void FillSingleRows(const cStomachDB& db, const cDBConnector& connector, std::vector<sSingleRow>& rows,

@@ -128,7 +128,7 @@ bool HasCropRect(const cStomachPattern& pattern);
 std::optional<sOutline> ReadOutline(const cStomachPattern& pattern);
 
 // Opens only regular files: a FIFO or device named in a table would block
-// the main thread. Throws "Cannot load image <path>" otherwise.
+// the main thread. Throws "Cannot load image <path>: <cause>" otherwise.
 void CheckPictureFile(const std::string& path);
 
 // The single view's rows and pictures.

@@ -15,6 +15,15 @@ wxStaticText* Label(wxWindow* parent, const wxString& text)
     return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0);
 }
 
+// Shows the text and makes the label ask for the room the text needs in the
+// label's font. GTK answers a size request of a label that was never laid out
+// with the size of its first text, so a later, longer text would be cut.
+void ShowText(wxStaticText* label, const wxString& text)
+{
+    label->SetLabelText(text);
+    label->SetMinSize(label->GetTextExtent(text) + wxSize(1, 0));  // GTK wraps a text of exactly its width
+}
+
 wxSize PatternSize()
 {
     const sPoint size = g_PatPlugin ? g_PatPlugin->GetPatSize() : sPoint();
@@ -38,10 +47,12 @@ cPatDisplay::cPatDisplay(wxSizer* sizer, wxWindow* parent, int id, std::shared_p
                       wxFONTENCODING_DEFAULT);
     FileNameText = Label(parent, _("Filename"));
     FileNameText->SetFont(bold);
+    ShowText(FileNameText, _("Filename"));
     CellSizer->Add(FileNameText, 0, wxTOP | wxALIGN_CENTER, 10);
 
     AnimalNameText = Label(parent, _("Animal name"));
     AnimalNameText->SetFont(bold);
+    ShowText(AnimalNameText, _("Animal name"));
     CellSizer->Add(AnimalNameText, 0, wxTOP | wxALIGN_CENTER, 5);
 
     sizer->Add(CellSizer, 0, wxEXPAND, 5);
@@ -50,17 +61,17 @@ cPatDisplay::cPatDisplay(wxSizer* sizer, wxWindow* parent, int id, std::shared_p
 void cPatDisplay::SetFilename(const std::string& name)
 {
     FilePath = name;
-    FileNameText->SetLabelText(wxString::FromUTF8(BaseName(name)));
+    ShowText(FileNameText, wxString::FromUTF8(BaseName(name)));
 }
 
 void cPatDisplay::SetTitle(const std::string& text)
 {
-    TitleText->SetLabelText(wxString::FromUTF8(text));
+    ShowText(TitleText, wxString::FromUTF8(text));
 }
 
 void cPatDisplay::SetAnimalName(const std::string& text)
 {
-    AnimalNameText->SetLabelText(wxString::FromUTF8(text));
+    ShowText(AnimalNameText, wxString::FromUTF8(text));
 }
 
 std::string cPatDisplay::GetTitle() const

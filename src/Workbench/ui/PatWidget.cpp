@@ -23,10 +23,20 @@ cPatWidget::cPatWidget(wxWindow* parent, int id, const wxSize& size, std::shared
         Bind(type, &cPatWidget::OnMouse, this);
 }
 
+cPatWidget::~cPatWidget() = default;
+
 void cPatWidget::SetData(const cStomachPattern* pattern, const cPixelCore* image)
 {
     Pattern = pattern;
     Image = image;
+    // An image that cannot draw itself is made drawable once, not at every
+    // paint.
+    Drawable = dynamic_cast<const cImage*>(image);
+    Converted.reset();
+    if (image && !Drawable) {
+        Converted = std::make_unique<cImage>(*image);
+        Drawable = Converted.get();
+    }
 }
 
 void cPatWidget::OnPaint(wxPaintEvent&)
@@ -48,14 +58,10 @@ void cPatWidget::Paint(wxDC& dc)
                 wxPatternDrawer drawer;
                 drawer.drawFullPattern(*Pattern, dc, target);
             }
-        } else if (Image) {
+        } else if (Drawable) {
             if (!Painter)
                 Painter = std::make_shared<DefaultStomImagePainter>();
-            // The database keeps its belly images as plain pixel cores.
-            if (const cImage* image = dynamic_cast<const cImage*>(Image))
-                Painter->paint(dc, *image, target);
-            else
-                Painter->paint(dc, cImage(*Image), target);
+            Painter->paint(dc, *Drawable, target);
         }
     } catch (const std::exception& e) {
         // An error must not leave a paint handler; the next paint tries again.

@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 class StomImagePainter;
+class cImage;
 class cPixelCore;
 class cStomachPattern;
 
@@ -15,6 +16,7 @@ class cPatWidget : public wxWindow {
 public:
     // painter may be empty: the first image paint makes a default one.
     cPatWidget(wxWindow* parent, int id, const wxSize& size, std::shared_ptr<StomImagePainter> painter);
+    ~cPatWidget() override;
 
     // Both borrowed (either may be null); no repaint.
     void SetData(const cStomachPattern* pattern, const cPixelCore* image);
@@ -35,5 +37,7 @@ private:
     bool ImageMode = false;
     const cStomachPattern* Pattern = nullptr;
     const cPixelCore* Image = nullptr;
+    const cImage* Drawable = nullptr;           // Image, or Converted
+    std::unique_ptr<const cImage> Converted;  // only for an image that cannot draw itself
     std::shared_ptr<StomImagePainter> Painter;
 };

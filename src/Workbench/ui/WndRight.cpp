@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 
 #include "CompView.h"
+#include "DBViewLogic.h"
 #include "Globals.h"
 #include "ILog.h"
 #include "Log.h"
@@ -99,6 +100,7 @@ void cWndRight::UpdateCurrPicFrame()
     }
     CurrPicFrame.Destroy();
     try {
+        CheckPictureFile(file);
         auto* frame = new wxZoomedPicFrame(file, GetParent(), wxPoint(box.x, box.y), wxSize(box.w, box.h),
                                            PicFrameStyle);
         CurrPicFrame.Set(frame);

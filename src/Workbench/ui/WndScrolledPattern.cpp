@@ -120,7 +120,7 @@ sStripScroll cWndScrolledPattern::ScrollSetup() const
     if (Cells.empty())
         return sStripScroll();
     const wxSize cell = Cells.front()->GetSize();
-    return StripScroll(cell.x, cell.y, int(Cells.size()), GetClientSize().x);
+    return StripScroll(cell.x, cell.y, int(Cells.size()), GetClientSize().x, RowSizer->CalcMin().x);
 }
 
 void cWndScrolledPattern::RecalcScrollbars()

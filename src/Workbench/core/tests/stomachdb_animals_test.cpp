@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "DatabaseHost.h"
+#include "Image.h"
 #include "PixelCore.h"
 #include "StomachDB.h"
 #include "db_test_support.h"
@@ -310,6 +311,9 @@ TEST_F(AnimalsTest, LoadsAreCounted) {
     ASSERT_NE(first.patterns[0].image, nullptr);
     EXPECT_EQ(first.patterns[0].image, second.patterns[0].image);
     EXPECT_EQ(first.patterns[1].image->GetSize().x, 8.0f);
+    // Images the views can draw as they are, without a copy at every paint.
+    EXPECT_NE(dynamic_cast<const cImage*>(first.patterns[0].image), nullptr);
+    EXPECT_NE(dynamic_cast<const cImage*>(first.patterns[1].image), nullptr);
 
     db->FreeAnimal(1);
     EXPECT_NE(db->GetAnimal(1).data.patterns[0].pattern, nullptr);

@@ -49,6 +49,10 @@ TEST(StripScroll, OneUnitPerCellUntilTheLastCellReachesTheLeftEdge)
     EXPECT_EQ(StripScroll(0, 300, 3, 250), sStripScroll());
     EXPECT_EQ(StripScroll(100, 0, 3, 250), sStripScroll());
     EXPECT_EQ(StripScroll(100, 300, 3, -5), (sStripScroll{100, 300, 2, 1}));
+    // Wider cells after the first: the units that cover the extra width.
+    EXPECT_EQ(StripScroll(100, 300, 3, 250, 300), (sStripScroll{100, 300, 4, 1}));
+    EXPECT_EQ(StripScroll(100, 300, 3, 250, 301), (sStripScroll{100, 300, 5, 1}));
+    EXPECT_EQ(StripScroll(100, 300, 3, 250, 500), (sStripScroll{100, 300, 6, 1}));
 }
 
 TEST(Boxes, MarksAroundAndHitsWithBordersIncluded)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <map>
 
@@ -261,6 +263,45 @@ TEST_F(StripTest, CellsAreNumberedFromOneAgainAfterClearAndScrollOneCellPerUnit)
     EXPECT_EQ(Strip->GetCurrSelection(), 2);  // kept across a clear
     AddCells(1);
     EXPECT_EQ(Strip->GetCell(0)->GetTitle(), "1");
+}
+
+TEST_F(StripTest, ALongFileNameWidensItsCellAndNoLabelIsCut)
+{
+    // The strip narrower than the row: its cells must still get their width.
+    Strip->SetSize(0, 0, 300, 600);
+    const std::string longName = "A_long_name_of_a_photograph_from_the_pond_north_2024.jpg";
+    AddCells(1);
+    Strip->AddPattern("/field/" + longName, &Pattern, nullptr);
+    AddCells(2);
+    Strip->SetAnimalNames(0, {"KM00001", "KM00002", "KM00003", "KM00004"});
+    Strip->RecalcScrollbars();
+
+    const wxSize plain = Strip->GetCell(0)->GetSize(), wide = Strip->GetCell(1)->GetSize();
+    EXPECT_EQ(plain.x, PatW + 80);  // the widget and its side borders
+    EXPECT_GT(wide.x, PatW + 80);
+    EXPECT_EQ(Strip->GetCell(2)->GetSize(), plain);
+    // Every label as wide as its text and within its own cell.
+    int labels = 0;
+    for (wxWindow* child : Strip->GetChildren()) {
+        auto* label = dynamic_cast<wxStaticText*>(child);
+        if (!label)
+            continue;
+        ++labels;
+        // The text's own extent: the toolkit may answer for the label's
+        // earlier text.
+        const wxSize text = label->GetTextExtent(label->GetLabelText());
+        EXPECT_GE(label->GetSize().x, text.x) << label->GetLabelText();
+        EXPECT_GE(label->GetSize().y, text.y) << label->GetLabelText();
+    }
+    EXPECT_EQ(labels, 12);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GE(WidgetOf(i)->GetPosition().x - WidgetOf(i - 1)->GetPosition().x + 1,  // centring rounds
+                  (Strip->GetCell(i - 1)->GetSize().x + Strip->GetCell(i)->GetSize().x) / 2);
+    // The range still reaches the last cell: the wide cell adds its units.
+    int ppuX = 0, ppuY = 0;
+    Strip->GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    EXPECT_EQ(ppuX, plain.x);
+    EXPECT_GE(Strip->GetVirtualSize().x, plain.x * 3 + wide.x);
 }
 
 TEST_F(StripTest, PressesOnAWidgetReachTheStripInItsCoordinates)
@@ -665,8 +706,19 @@ TEST_F(CompViewTest, AMissingCandidatePhotographIsOneErrorAndTheCellsStay)
     View->GetWndRight()->UpdateContent();
     EXPECT_EQ(View->GetWndRight()->GetCount(), 2);
     EXPECT_EQ(View->GetWndRight()->GetCurrPicFrame(), nullptr);
-    EXPECT_EQ(app().Log.Errors(), (std::vector<std::string>{"E [] Cannot load image " + Db.Dir + "/41.png"}));
+    EXPECT_EQ(app().Log.Errors(), (std::vector<std::string>{"E [] Cannot load image " + Db.Dir + "/41.png: not found"}));
     EXPECT_EQ(LivePicFrames(View), 0);
+}
+
+TEST_F(CompViewTest, ACandidatePhotographThatIsAFifoIsRefusedNotOpened)
+{
+    // Opening it would wait for a writer for ever.
+    View->GetState().Results = {PatternID{41, 0}};
+    ASSERT_EQ(mkfifo((Db.Dir + "/41.png").c_str(), 0600), 0);
+    View->GetWndRight()->UpdateContent();
+    EXPECT_EQ(View->GetWndRight()->GetCurrPicFrame(), nullptr);
+    EXPECT_EQ(app().Log.Errors(),
+              (std::vector<std::string>{"E [] Cannot load image " + Db.Dir + "/41.png: not a regular file"}));
 }
 
 TEST_F(CompViewTest, AnEmptyResultListShowsNothing)

@@ -311,12 +311,18 @@ TEST(PictureFileTest, OnlyRegularFilesAreOpened)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string plain = (folder / "plain.png").string();
     dbtest::writeBytes(plain, "x");
-    for (const std::string& path : {fifo, (folder / "missing.png").string(), folder.path().string()}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {fifo, "not a regular file"},
+        {(folder / "missing.png").string(), "not found"},
+        {(folder / "plain.png" / "x.png").string(), "not found"},
+        {folder.path().string(), "not a regular file"},
+    };
+    for (const auto& [path, cause] : cases) {
         try {
             CheckPictureFile(path);
             ADD_FAILURE() << path;
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot load image " + path);
+            EXPECT_EQ(std::string(e.what()), "Cannot load image " + path + ": " + cause);
         }
     }
     EXPECT_NO_THROW(CheckPictureFile(plain));

@@ -253,7 +253,7 @@ TEST_F(ViewTest, ShowOriginalDrawsTheOutlineOnlyWhenThereIsOne)
     fs::rename(photo, photo + ".moved");
     Press(view, 1004);
     EXPECT_EQ(PicFrames(view).size(), 3u);
-    EXPECT_EQ(app().Log.Errors().back(), "E [] Cannot load image " + photo);
+    EXPECT_EQ(app().Log.Errors().back(), "E [] Cannot load image " + photo + ": not found");
 }
 
 TEST_F(ViewTest, DeleteAnimalAsksTwiceAndShowsTheNextAnimal)
@@ -353,7 +353,7 @@ TEST_F(ViewTest, SingleViewListsTheTableAndShowsItsPictures)
         EXPECT_EQ(strip->GetCell(i)->GetTitle(), std::to_string(i + 1));
         EXPECT_EQ(fs::path(strip->GetCell(i)->GetFileName()).filename(), names[i]);
     }
-    EXPECT_EQ(app().Log.Errors(), (std::vector<std::string>{"E [] Cannot load image " + a + ".gone"}));
+    EXPECT_EQ(app().Log.Errors(), (std::vector<std::string>{"E [] Cannot load image " + a + ".gone: not found"}));
 
     list->SetSelection(1);
     wxCommandEvent select(wxEVT_LISTBOX, 1000);
