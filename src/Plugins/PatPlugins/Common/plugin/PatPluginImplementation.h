@@ -184,6 +184,14 @@ public:
         return std::make_unique<SpeciesQuery>(dynamic_cast<const PatternType&>(newPattern));
     }
 
+    std::shared_ptr<const cPreparedPattern> PrepareStored(
+        std::shared_ptr<const cStomachPattern> storedPattern) const override
+    {
+        if (!storedPattern)
+            throw std::invalid_argument("PrepareStored: no pattern");
+        return std::make_shared<SpeciesStored>(dynamic_cast<const PatternType&>(*storedPattern));
+    }
+
     bool FreePattern(std::shared_ptr<cStomachPattern> pattern) override { return pattern != nullptr; }
 
     std::string GetAnimalPrefix() const override { return AnimalPrefix; }
@@ -200,6 +208,17 @@ public:
     }
 
 private:
+    // A stored pattern of the species as the comparison reads it.
+    class SpeciesStored : public cPreparedPattern {
+    public:
+        explicit SpeciesStored(const PatternType& pattern) : Stored(pattern) {}
+        std::size_t MemoryUsage() const override { return sizeof(*this) - sizeof(Stored) + Stored.MemoryUsage(); }
+        const PreparedStored& get() const { return Stored; }
+
+    private:
+        PreparedStored Stored;
+    };
+
     // The species' new pattern prepared once for a search; stored patterns of
     // another class are refused as ComparePatterns refuses them.
     class SpeciesQuery : public cPreparedQuery {
@@ -208,6 +227,10 @@ private:
         float Compare(const cStomachPattern& storedPattern) const override
         {
             return Query.compare(dynamic_cast<const PatternType&>(storedPattern));
+        }
+        float Compare(const cPreparedPattern& storedPattern) const override
+        {
+            return Query.compare(dynamic_cast<const SpeciesStored&>(storedPattern).get());
         }
 
     private:
