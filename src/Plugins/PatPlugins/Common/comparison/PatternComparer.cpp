@@ -24,7 +24,7 @@ bool looksForAreas(const cContinousPattern& p)
 }
 
 // Bytes that the block reads of the comparison may read behind the data.
-const size_t kReadPad = 16;
+const size_t kReadPad = 32;
 
 // Cells are only read where a grid really has them (the sizes normally
 // agree; a pattern without data has none).
