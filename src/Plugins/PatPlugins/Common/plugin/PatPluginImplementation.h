@@ -32,6 +32,7 @@
 #include "PatPlugin.h"
 #include "PatPluginSupport.h"
 #include "PatternComparer.h"
+#include "PreparedSpecies.h"
 #include "StomImageAlgorithm.h"
 #include "StomImagePainter.h"
 #include "StomachPattern.h"
@@ -181,15 +182,13 @@ public:
 
     std::unique_ptr<cPreparedQuery> PrepareQuery(const cStomachPattern& newPattern) const override
     {
-        return std::make_unique<SpeciesQuery>(dynamic_cast<const PatternType&>(newPattern));
+        return PrepareSpeciesQuery<PatternType>(newPattern);
     }
 
     std::shared_ptr<const cPreparedPattern> PrepareStored(
         std::shared_ptr<const cStomachPattern> storedPattern) const override
     {
-        if (!storedPattern)
-            throw std::invalid_argument("PrepareStored: no pattern");
-        return std::make_shared<SpeciesStored>(dynamic_cast<const PatternType&>(*storedPattern));
+        return PrepareSpeciesStored<PatternType>(storedPattern);
     }
 
     bool FreePattern(std::shared_ptr<cStomachPattern> pattern) override { return pattern != nullptr; }
@@ -208,35 +207,6 @@ public:
     }
 
 private:
-    // A stored pattern of the species as the comparison reads it.
-    class SpeciesStored : public cPreparedPattern {
-    public:
-        explicit SpeciesStored(const PatternType& pattern) : Stored(pattern) {}
-        std::size_t MemoryUsage() const override { return sizeof(*this) - sizeof(Stored) + Stored.MemoryUsage(); }
-        const PreparedStored& get() const { return Stored; }
-
-    private:
-        PreparedStored Stored;
-    };
-
-    // The species' new pattern prepared once for a search; stored patterns of
-    // another class are refused as ComparePatterns refuses them.
-    class SpeciesQuery : public cPreparedQuery {
-    public:
-        explicit SpeciesQuery(const PatternType& newPattern) : Query(newPattern) {}
-        float Compare(const cStomachPattern& storedPattern) const override
-        {
-            return Query.compare(dynamic_cast<const PatternType&>(storedPattern));
-        }
-        float Compare(const cPreparedPattern& storedPattern) const override
-        {
-            return Query.compare(dynamic_cast<const SpeciesStored&>(storedPattern).get());
-        }
-
-    private:
-        PreparedQuery Query;
-    };
-
     ILog& log() const
     {
         ILog* log = App ? App->GetLog() : nullptr;
