@@ -1,8 +1,8 @@
 // Time of the comparison of every species against the plain reference of
 // the tests, on the same pairs of the species' own patterns, in processor
 // time of the thread: the reference, the fast comparison, a prepared query
-// against the cache's form of the stored pattern, and the ratios. Then the ranking of one new newt pattern against
-// 10,000 stored ones on all cores.
+// against the cache's form of the stored pattern, and the ratios. Then the
+// ranking of one new newt pattern against 10,000 stored ones on all cores.
 
 #include <algorithm>
 #include <atomic>
@@ -53,7 +53,7 @@ double microseconds(F&& f)
 }
 
 // Arg: the species. The same 400 pairs (of one animal and of two,
-// alternating) are compared by the reference once, then in five rounds by
+// alternating) are compared by the reference once, then five times each by
 // patternEquality and by a prepared query against the cache's form of the
 // stored pattern (both made ready outside the timing, as a search does);
 // means per pair, and every result must agree with the reference.
@@ -87,10 +87,12 @@ void BM_ComparisonAgainstReference(benchmark::State& state)
                 for (size_t i = 0; i < pairs; ++i)
                     got[i] = patternEquality(first(i), second(i));
         });
+        // Query by query, as a search uses one query for every stored pattern.
         prepared += microseconds([&] {
-            for (size_t r = 0; r < rounds; ++r)
-                for (size_t i = 0; i < pairs; ++i)
-                    gotPrepared[i] = queries[i / 2].compare(stored[i]);
+            for (size_t q = 0; q < queries.size(); ++q)
+                for (size_t r = 0; r < rounds; ++r)
+                    for (size_t i = 2 * q; i < 2 * q + 2; ++i)
+                        gotPrepared[i] = queries[q].compare(stored[i]);
         });
         for (size_t i = 0; i < pairs; ++i)
             mismatches += !(got[i] == expected[i] && gotPrepared[i] == expected[i]);
