@@ -206,9 +206,10 @@ TEST(PluginExports, PreparedQueryGivesTheScoresOfComparePatterns)
         ASSERT_NE(query, nullptr);
         for (const auto& s : stored) {
             EXPECT_EQ(query->Compare(*s), plugin->ComparePatterns(probe, *s));
-            // The cache's form: what the comparison reads, in a few KB.
+            // The cache's form: what the comparison reads, in a few KB. (Not
+            // made from a copy: a copy does not carry the striking areas.)
             const std::shared_ptr<const cPreparedPattern> ready =
-                plugin->PrepareStored(std::make_shared<cKMPattern>(*s));
+                plugin->PrepareStored(std::shared_ptr<const cStomachPattern>(s.get(), [](const cStomachPattern*) {}));
             EXPECT_EQ(query->Compare(*ready), plugin->ComparePatterns(probe, *s));
             EXPECT_LE(ready->MemoryUsage(), 4096u);
         }
