@@ -1,5 +1,6 @@
 #include "ModuleData.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
@@ -423,12 +424,34 @@ std::vector<PatternID> cModuleData::GetMostSimiliar(const cStomachPattern* patte
         throw std::runtime_error(ToUtf8(_("There was no picture loaded!")));
     if (!pattern)
         return {};
+    ApplyComparisonCacheBudget();
     return RankWithProgress(*Ranking, *pattern, count, threads, g_App->GetWndMain(),
                             StomachDB->GetNumAnimals());
 }
 
+const std::vector<PatternID>& cModuleData::GetLastResult() const
+{
+    static const std::vector<PatternID> none;
+    return Ranking ? Ranking->GetLastResult() : none;
+}
+
+int cModuleData::GetNumComparisons() const
+{
+    return Ranking ? Ranking->GetNumComparisons() : 0;
+}
+
+void cModuleData::ApplyComparisonCacheBudget()
+{
+    // A default of 2 GB holds about a million newt patterns and leaves a
+    // 24 GB machine most of its memory; 0 keeps nothing.
+    const int mb = Settings().GetOptionInt(Settings().GetGlobalSettingsFile(), "ComparisonCacheMB",
+                                           static_cast<int>(cStomachDB::kDefaultComparisonCacheBytes >> 20));
+    OpenStomachDB().SetComparisonCacheBudget(static_cast<std::size_t>(std::max(mb, 0)) << 20);
+}
+
 void cModuleData::DoSelfCheck(const std::string& file)
 {
+    ApplyComparisonCacheBudget();
     cSelfCheck check(OpenStomachDB(), *g_PatPlugin, Log());
     RunSelfCheckWithDialogs(check, file, g_App->GetWndMain(), Log());
 }

@@ -41,6 +41,10 @@ public:
     // Ranks the pattern against every stored pattern on all cores behind a
     // progress dialog; the first count pattern IDs, best first.
     std::vector<PatternID> GetMostSimiliar(const cStomachPattern* pattern, unsigned count) override;
+    // The whole ranking of the latest search, best first.
+    const std::vector<PatternID>& GetLastResult() const;
+    // The number of searches since the module data was made.
+    int GetNumComparisons() const;
     // The database self check, its questions and its export.
     void DoSelfCheck(const std::string& file);
 
@@ -77,6 +81,9 @@ private:
     std::string GetNewIntDBLocation();
     void LoadPlugins();
     void LoadPlugin(const std::string& name);
+    // The global setting "ComparisonCacheMB" for the pattern database's
+    // comparison cache.
+    void ApplyComparisonCacheBudget();
 
     cDBConnector* Connector = nullptr;
     std::unique_ptr<cPluginLibrary> ConnectorLibrary;

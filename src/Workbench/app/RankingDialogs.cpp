@@ -26,10 +26,12 @@ int processorCount() {
 }  // namespace
 
 cProgressDialogAdapter::cProgressDialogAdapter(wxWindow* parent, const char* title, const char* message,
-                                               int maximum)
-    : Dialog(std::make_unique<wxProgressDialog>(tr(title), tr(message), std::max(1, maximum), parent,
-                                                wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME |
-                                                    wxPD_ESTIMATED_TIME | wxPD_SMOOTH | wxPD_REMAINING_TIME)),
+                                               int maximum, long style)
+    : Dialog(std::make_unique<wxProgressDialog>(
+          tr(title), tr(message), std::max(1, maximum), parent,
+          style != -1 ? style
+                      : wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_SMOOTH |
+                            wxPD_REMAINING_TIME)),
       Maximum(std::max(1, maximum)) {}
 
 cProgressDialogAdapter::~cProgressDialogAdapter() = default;
@@ -71,12 +73,22 @@ void RunSelfCheckWithDialogs(cSelfCheck& check, const std::string& exportFile, w
             wxGetTextFromUser(tr("Against how many individuals should every pattern be compared? (-1 = all)"),
                               tr("How large database"), "-1")
                 .utf8_string());
+        struct Selection {
+            cSelfCheck& check;
+            ~Selection() { check.ReleaseSelection(); }
+        } selection{check};
+        std::vector<unsigned> toCheck;
         {
-            cProgressDialogAdapter progress(parent, "Self check", "Comparing...",
-                                            static_cast<int>(check.GetAnimalsToCheck(first).size()));
-            check.ReleaseSelection();
-            check.Run(first, second, exportFile, processorCount(), &progress);
+            const std::vector<unsigned> listed = check.ListAnimals(first);
+            cProgressDialogAdapter loading(parent, "Selfcheck", "Loading patterns...", static_cast<int>(listed.size()),
+                                           wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_SMOOTH);
+            toCheck = check.GetAnimalsToCheck(listed, &loading);
         }
+        {
+            cProgressDialogAdapter progress(parent, "Self check", "Comparing...", static_cast<int>(toCheck.size()));
+            check.CheckSelected(toCheck, first, second, exportFile, processorCount(), &progress);
+        }
+        check.ReleaseSelection();
         if (check.GetLastSkipped() > 0)
             wxMessageBox(wxString::FromUTF8(bp::FormatTranslated(
                              "%s animals could not be checked and are missing from the export (see the log).",

@@ -16,8 +16,9 @@ class wxWindow;
 
 class cProgressDialogAdapter : public IRankingProgress {
 public:
-    // title and message are source texts, translated here.
-    cProgressDialogAdapter(wxWindow* parent, const char* title, const char* message, int maximum);
+    // title and message are source texts, translated here. style: the
+    // dialog's flags, by default those of the ranking's dialog.
+    cProgressDialogAdapter(wxWindow* parent, const char* title, const char* message, int maximum, long style = -1);
     ~cProgressDialogAdapter() override;
 
     // Moves the bar to done and handles pending events.
@@ -38,7 +39,9 @@ private:
 std::vector<PatternID> RankWithProgress(cRanking& ranking, const cStomachPattern& pattern, unsigned maxCount,
                                         int threadSetting, wxWindow* parent, int animals);
 
-// The whole self check as the user starts it: the two questions, the run
+// The whole self check as the user starts it: the two questions, the
+// selection loaded once under "Selfcheck" / "Loading patterns...", the run
 // under "Self check" / "Comparing...", and "The test has ended!". An error
-// is logged ("F16") and shown as "Error in self check:\n...".
+// is logged ("F16") and shown as "Error in self check:\n..."; the selection
+// is given back however the check ends.
 void RunSelfCheckWithDialogs(cSelfCheck& check, const std::string& exportFile, wxWindow* parent, ILog* log);

@@ -68,15 +68,42 @@ int ResolveWorkerCount(int setting, int processors, std::size_t animals, ILog* l
 
 // ---- pattern sources
 
-std::vector<std::shared_ptr<const cStomachPattern>> CachedPatternSource::Acquire(std::uint32_t id) {
+void ReleaseLogged(ILog* log, const std::function<void()>& release) noexcept {
+    try {
+        release();
+    } catch (const std::exception& e) {
+        try {
+            if (log)
+                log->Error(e.what(), "");
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            if (log)
+                log->Error("Unknown exception occured!", "");
+        } catch (...) {
+        }
+    }
+}
+
+HeldPatterns::~HeldPatterns() {
+    ReleaseLogged(Log, [this] { Source.Release(ID); });
+}
+
+PreparedPatterns CachedPatternSource::Acquire(std::uint32_t id) {
     return DB.GetComparisonPatterns(id);
 }
 
-std::vector<std::shared_ptr<const cStomachPattern>> LoadingPatternSource::Acquire(std::uint32_t id) {
+PreparedPatterns LoadingPatternSource::Acquire(std::uint32_t id) {
     const sAnimalData animal = WithImages ? DB.LoadAnimal(id) : DB.LoadAnimal_Raw(id);
-    std::vector<std::shared_ptr<const cStomachPattern>> out;
-    for (const auto& p : animal.patterns)
-        out.push_back(p.pattern);
+    PreparedPatterns out;
+    try {
+        for (const auto& p : animal.patterns)
+            out.push_back(Plugin.PrepareStored(p.pattern));
+    } catch (...) {
+        ReleaseLogged(nullptr, [&] { Release(id); });  // the error that brought us here is the one to report
+        throw;
+    }
     return out;
 }
 
@@ -89,77 +116,80 @@ void LoadingPatternSource::Release(std::uint32_t id) {
 
 // ---- workers
 
-namespace {
-
-void logJobError(ILog* log, const std::string& text) {
-    if (log)
-        log->Error(text, "");
-}
-
-}  // namespace
-
-WorkSummary RunShares(const std::vector<unsigned>& ids, int workers,
-                      const std::function<bool(std::uint32_t id, int worker)>& job, IRankingProgress* progress,
-                      ILog* log) {
+WorkSummary RunOnWorkers(const std::vector<unsigned>& ids, int workers,
+                         const std::function<bool(std::uint32_t id, int worker)>& job, IRankingProgress* progress,
+                         ILog* log) {
     workers = std::max(1, workers);
     const std::size_t n = ids.size();
-    const std::size_t share = n / static_cast<std::size_t>(workers);
     const int total = static_cast<int>(n);
+    // What a worker would take if the animals were dealt out evenly; the
+    // line that names it is the one the log has always had.
+    const std::size_t share = n / static_cast<std::size_t>(workers);
 
     std::mutex mutex;
     std::condition_variable wake;
-    int sharesLeft = workers;
+    int running = workers;
+    std::atomic<std::size_t> next{0};
     std::atomic<int> done{0};
     std::atomic<int> skipped{0};
 
-    auto runShare = [&](int w) {
-        const std::size_t begin = static_cast<std::size_t>(w) * share;
-        const std::size_t end = w == workers - 1 ? n : begin + share;
+    auto work = [&](int w) {
         if (log) {
             log->Message("F18", "");
             char line[64];
             std::snprintf(line, sizeof line, "Entering Thread. Animals to process: %6d",
-                          static_cast<int>(end - begin));
+                          static_cast<int>(w == workers - 1 ? n - share * static_cast<std::size_t>(w) : share));
             log->Message(line, "");
         }
-        for (std::size_t k = begin; k < end; ++k) {
+        for (;;) {
             if (progress && progress->Cancelled())
+                break;
+            const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+            if (k >= n)
                 break;
             try {
                 if (job(ids[k], w))
                     done.fetch_add(1);
             } catch (const std::exception& e) {
                 skipped.fetch_add(1);
-                logJobError(log, "Error in CompareThread: " + std::string(e.what()));
+                if (log)
+                    log->Error("Error in CompareThread: " + std::string(e.what()), "");
             } catch (...) {
                 skipped.fetch_add(1);
-                logJobError(log, "Unknown exception occured!");
+                if (log)
+                    log->Error("Unknown exception occured!", "");
             }
         }
         if (log)
             log->Message("Exiting Thread!", "");
         std::lock_guard<std::mutex> guard(mutex);
-        --sharesLeft;
+        --running;
         wake.notify_all();
     };
 
     std::vector<std::thread> threads;
     threads.reserve(static_cast<std::size_t>(workers));
-    std::vector<int> unstarted;
+    int unstarted = 0;
     for (int w = 0; w < workers; ++w) {
         try {
-            threads.emplace_back(runShare, w);
+            threads.emplace_back(work, w);
         } catch (const std::exception& e) {
-            // No share goes uncompared: it runs here instead.
             if (log)
                 log->Warning("A comparison thread could not be started (" + std::string(e.what()) +
-                                 "); its animals are compared on the calling thread.",
+                                 "); the other workers take its animals.",
                              "");
-            unstarted.push_back(w);
+            ++unstarted;
         }
     }
-    for (int w : unstarted)
-        runShare(w);
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        running -= unstarted;
+    }
+    if (threads.empty()) {
+        // Not even one: the animals are compared here.
+        running = 1;
+        work(0);
+    }
 
     int logged = 0;
     auto report = [&] {
@@ -174,7 +204,7 @@ WorkSummary RunShares(const std::vector<unsigned>& ids, int workers,
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            if (wake.wait_for(lock, std::chrono::milliseconds(40), [&] { return sharesLeft == 0; }))
+            if (wake.wait_for(lock, std::chrono::milliseconds(40), [&] { return running == 0; }))
                 break;
         }
         report();
@@ -208,7 +238,7 @@ std::vector<PatternID> cRanking::GetMostSimiliar(const cStomachPattern& pattern,
     // One result vector per worker, merged after the join: no lock per pair.
     std::vector<std::vector<ResultPair>> perWorker(static_cast<std::size_t>(workers));
     auto job = [&](std::uint32_t id, int w) {
-        const HeldPatterns held(stored, id);
+        const HeldPatterns held(stored, id, Log);
         const auto& patterns = held.get();
         if (Log)
             Log->Message("F199", "");
@@ -223,7 +253,7 @@ std::vector<PatternID> cRanking::GetMostSimiliar(const cStomachPattern& pattern,
         }
         return true;
     };
-    const WorkSummary summary = RunShares(ids, workers, job, progress, Log);
+    const WorkSummary summary = RunOnWorkers(ids, workers, job, progress, Log);
     LastSkipped = summary.skipped;
 
     if (Log)

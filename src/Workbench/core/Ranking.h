@@ -16,9 +16,9 @@
 
 class ILog;
 class cPatPlugin;
+class cPreparedPattern;
 class cStomachDB;
 class cStomachPattern;
-
 
 struct ResultPair {
     float score;
@@ -54,48 +54,61 @@ void LogProgress(ILog* log, int first, int last, int total);
 // warning); at least 1 and no more than there are animals (or 1).
 int ResolveWorkerCount(int setting, int processors, std::size_t animals, ILog* log);
 
+// The stored patterns of one animal as the comparison reads them.
+using PreparedPatterns = std::vector<std::shared_ptr<const cPreparedPattern>>;
+
 // How a worker gets an animal's stored patterns and gives them back.
 class IPatternSource {
 public:
     virtual ~IPatternSource() = default;
-    virtual std::vector<std::shared_ptr<const cStomachPattern>> Acquire(std::uint32_t id) = 0;
+    virtual PreparedPatterns Acquire(std::uint32_t id) = 0;
     virtual void Release(std::uint32_t id) = 0;
 };
+// Runs a release (a FreeAnimal, a source's Release) and logs what it
+// throws: releases run in destructors and on the way out of errors.
+void ReleaseLogged(ILog* log, const std::function<void()>& release) noexcept;
+
 // An animal's patterns taken from a source and given back when it goes,
-// however the work on them ends.
+// however the work on them ends. A release that fails is logged: it must not
+// end the program from a destructor.
 class HeldPatterns {
 public:
-    HeldPatterns(IPatternSource& source, std::uint32_t id) : Source(source), ID(id), Patterns(source.Acquire(id)) {}
-    ~HeldPatterns() { Source.Release(ID); }
+    HeldPatterns(IPatternSource& source, std::uint32_t id, ILog* log)
+        : Source(source), ID(id), Log(log), Patterns(source.Acquire(id)) {}
+    ~HeldPatterns();
     HeldPatterns(const HeldPatterns&) = delete;
     HeldPatterns& operator=(const HeldPatterns&) = delete;
-    const std::vector<std::shared_ptr<const cStomachPattern>>& get() const { return Patterns; }
+    const PreparedPatterns& get() const { return Patterns; }
 
 private:
     IPatternSource& Source;
     std::uint32_t ID;
-    std::vector<std::shared_ptr<const cStomachPattern>> Patterns;
+    ILog* Log;
+    PreparedPatterns Patterns;
 };
 
 // The database's comparison cache: nothing to give back.
 class CachedPatternSource : public IPatternSource {
 public:
     explicit CachedPatternSource(cStomachDB& db) : DB(db) {}
-    std::vector<std::shared_ptr<const cStomachPattern>> Acquire(std::uint32_t id) override;
+    PreparedPatterns Acquire(std::uint32_t id) override;
     void Release(std::uint32_t) override {}
 
 private:
     cStomachDB& DB;
 };
-// Counted loads: LoadAnimal/FreeAnimal, or without images the raw pair.
+// Counted loads: LoadAnimal/FreeAnimal, or without images the raw pair; the
+// loaded patterns are made ready by the plugin for every acquisition.
 class LoadingPatternSource : public IPatternSource {
 public:
-    LoadingPatternSource(cStomachDB& db, bool withImages) : DB(db), WithImages(withImages) {}
-    std::vector<std::shared_ptr<const cStomachPattern>> Acquire(std::uint32_t id) override;
+    LoadingPatternSource(cStomachDB& db, const cPatPlugin& plugin, bool withImages)
+        : DB(db), Plugin(plugin), WithImages(withImages) {}
+    PreparedPatterns Acquire(std::uint32_t id) override;
     void Release(std::uint32_t id) override;
 
 private:
     cStomachDB& DB;
+    const cPatPlugin& Plugin;
     bool WithImages;
 };
 
@@ -105,15 +118,16 @@ struct WorkSummary {
     int skipped = 0;  // animals left out because of an error
 };
 
-// Runs job(id, worker) for every id (true: the animal counts as done), the ids cut into `workers` consecutive
-// shares (the last also takes the remainder), each share on a thread of its
-// own; a share whose thread cannot be started runs on the calling thread.
-// An exception of a job is logged ("Error in CompareThread: ...") and that
-// animal counted as skipped. The calling thread waits, calling
-// progress->Waiting, until every share has ended.
-WorkSummary RunShares(const std::vector<unsigned>& ids, int workers,
-                      const std::function<bool(std::uint32_t id, int worker)>& job, IRankingProgress* progress,
-                      ILog* log);
+// Runs job(id, worker) for every id (true: the animal counts as done) on
+// `workers` threads. Each worker takes the next animal not yet taken, so a
+// worker that the machine slows down leaves the rest to the others; when no
+// thread can be started the calling thread does the work. An exception of a
+// job is logged ("Error in CompareThread: ...") and that animal counted as
+// skipped. The calling thread waits, calling progress->Waiting, until every
+// worker has ended.
+WorkSummary RunOnWorkers(const std::vector<unsigned>& ids, int workers,
+                         const std::function<bool(std::uint32_t id, int worker)>& job, IRankingProgress* progress,
+                         ILog* log);
 
 // The comparison of one new pattern with every stored one, and the last
 // result. One object per module data.

@@ -57,8 +57,11 @@ std::uint32_t cSelfCheck::MaxAnimalID(int maxID) const {
     return ids.empty() ? 0 : ids.back();
 }
 
-std::vector<unsigned> cSelfCheck::GetAnimalsToCheck(int maxID) {
+cSelfCheck::~cSelfCheck() {
     ReleaseSelection();
+}
+
+std::vector<unsigned> cSelfCheck::ListAnimals(int maxID) const {
     std::vector<unsigned> ids;
     DB.GetIDList(ids);
     if (maxID != -1) {
@@ -67,25 +70,26 @@ std::vector<unsigned> cSelfCheck::GetAnimalsToCheck(int maxID) {
             ++end;
         ids.erase(end, ids.end());
     }
+    return ids;
+}
+
+std::vector<unsigned> cSelfCheck::GetAnimalsToCheck(const std::vector<unsigned>& listed, IRankingProgress* loading) {
+    ReleaseSelection();
     std::vector<unsigned> checked;
-    for (unsigned id : ids) {
-        const sAnimalData animal = DB.LoadAnimal_Raw(id);
-        Selected.push_back(id);
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+        const sAnimalData animal = DB.LoadAnimal_Raw(listed[k]);
+        Selected.push_back(listed[k]);
         if (animal.patterns.size() >= 2)
-            checked.push_back(id);
+            checked.push_back(listed[k]);
+        if (loading)
+            loading->Waiting(static_cast<int>(k));
     }
     return checked;
 }
 
 void cSelfCheck::ReleaseSelection() {
-    for (unsigned id : Selected) {
-        try {
-            DB.FreeAnimal_Raw(id);
-        } catch (const std::exception& e) {
-            if (Log)
-                Log->Error(e.what(), "");
-        }
-    }
+    for (unsigned id : Selected)
+        ReleaseLogged(Log, [&] { DB.FreeAnimal_Raw(id); });
     Selected.clear();
 }
 
@@ -95,39 +99,62 @@ void cSelfCheck::Run(int maxCheckedID, int maxComparedID, const std::string& exp
         cSelfCheck& check;
         ~Selection() { check.ReleaseSelection(); }
     } selection{*this};
-    const std::vector<unsigned> toCheck = GetAnimalsToCheck(maxCheckedID);
+    CheckSelected(GetAnimalsToCheck(maxCheckedID), maxCheckedID, maxComparedID, exportFile, processors, progress);
+}
+
+namespace {
+
+// An animal's patterns loaded without images, released however the work on
+// them ends.
+class RawAnimal {
+public:
+    RawAnimal(cStomachDB& db, std::uint32_t id, ILog* log) : DB(db), ID(id), Log(log), Data(db.LoadAnimal_Raw(id)) {}
+    ~RawAnimal() { ReleaseLogged(Log, [this] { DB.FreeAnimal_Raw(ID); }); }
+    RawAnimal(const RawAnimal&) = delete;
+    RawAnimal& operator=(const RawAnimal&) = delete;
+    const sAnimalData& get() const { return Data; }
+
+private:
+    cStomachDB& DB;
+    std::uint32_t ID;
+    ILog* Log;
+    sAnimalData Data;
+};
+
+}  // namespace
+
+void cSelfCheck::CheckSelected(const std::vector<unsigned>& toCheck, int maxCheckedID, int maxComparedID,
+                               const std::string& exportFile, int processors, IRankingProgress* progress) {
     const int workers = ResolveWorkerCount(-1, processors, toCheck.size(), nullptr);
     const std::uint32_t maxID = MaxAnimalID(maxComparedID);
 
     std::vector<unsigned> stored;
     DB.GetIDList(stored);
     CachedPatternSource cache(DB);
-    LoadingPatternSource raw(DB, false);
     // Per-worker tables, merged after the join.
     std::vector<std::map<PatternID, std::vector<int>>> perWorker(static_cast<std::size_t>(workers));
 
     auto job = [&](std::uint32_t id, int w) {
         if (id > maxID)
             return false;
-        const HeldPatterns held(raw, id);
-        const auto& patterns = held.get();
+        const RawAnimal held(DB, id, Log);
+        const auto& patterns = held.get().patterns;
         for (std::size_t k = 0; k < patterns.size(); ++k) {
             std::vector<ResultPair> ranking;
-            const std::unique_ptr<cPreparedQuery> query = Plugin.PrepareQuery(*patterns[k]);
+            const std::unique_ptr<cPreparedQuery> query = Plugin.PrepareQuery(*patterns[k].pattern);
             for (unsigned other : stored) {
                 if (other > maxID)
                     break;
                 const auto others = cache.Acquire(other);
                 for (std::size_t j = 0; j < others.size(); ++j)
-                    ranking.push_back(
-                        {query->Compare(*others[j]), {other, static_cast<std::int32_t>(j)}});
+                    ranking.push_back({query->Compare(*others[j]), {other, static_cast<std::int32_t>(j)}});
             }
             SortRanking(ranking);
             perWorker[static_cast<std::size_t>(w)][{id, static_cast<std::int32_t>(k)}] = OwnPositions(id, ranking);
         }
         return true;
     };
-    const WorkSummary summary = RunShares(toCheck, workers, job, progress, Log);
+    const WorkSummary summary = RunOnWorkers(toCheck, workers, job, progress, Log);
     LastSkipped = summary.skipped;
 
     CheckResult result(static_cast<std::uint32_t>(maxCheckedID));

@@ -39,20 +39,34 @@ std::vector<int> OwnPositions(std::uint32_t animalID, const std::vector<ResultPa
 class cSelfCheck {
 public:
     cSelfCheck(cStomachDB& db, const cPatPlugin& plugin, ILog* log) : DB(db), Plugin(plugin), Log(log) {}
+    // Gives back what the selection still holds.
+    ~cSelfCheck();
+    cSelfCheck(const cSelfCheck&) = delete;
+    cSelfCheck& operator=(const cSelfCheck&) = delete;
 
     // Runs the check with the two answers (up to which animal ID animals
     // are checked; against animals up to which ID, -1 meaning all) and
-    // writes the export file atomically. Throws std::exception for a bad
-    // answer, a pattern that cannot be loaded while the animals are selected
-    // and an export that cannot be written; every load is released however
-    // it ends. processors: the worker count (below 1: one).
+    // writes the export file atomically. Throws std::exception for a pattern
+    // that cannot be loaded while the animals are selected and an export
+    // that cannot be written; every load is released however it ends.
+    // processors: the worker count (below 1: one).
     void Run(int maxCheckedID, int maxComparedID, const std::string& exportFile, int processors,
              IRankingProgress* progress = nullptr);
 
-    // The IDs up to maxID (-1: all, below -1: none) of animals with at least
-    // two patterns. Their patterns stay loaded: Release gives them back.
-    std::vector<unsigned> GetAnimalsToCheck(int maxID);
+    // The IDs of the database up to maxID (-1: all, below -1: none),
+    // ascending; nothing is loaded.
+    std::vector<unsigned> ListAnimals(int maxID) const;
+    // Loads the patterns of every listed animal, reporting after each the
+    // number loaded before it to loading->Waiting, and returns the IDs of
+    // those with at least two patterns. The loads stay until
+    // ReleaseSelection (also those made before a load failed).
+    std::vector<unsigned> GetAnimalsToCheck(const std::vector<unsigned>& listed, IRankingProgress* loading = nullptr);
+    std::vector<unsigned> GetAnimalsToCheck(int maxID) { return GetAnimalsToCheck(ListAnimals(maxID)); }
     void ReleaseSelection();
+    // The comparisons and the export for animals that GetAnimalsToCheck
+    // selected; maxCheckedID is the export's maximum ID.
+    void CheckSelected(const std::vector<unsigned>& toCheck, int maxCheckedID, int maxComparedID,
+                       const std::string& exportFile, int processors, IRankingProgress* progress = nullptr);
 
     // -1: the largest animal ID (0 for an empty database); anything else
     // read as unsigned.

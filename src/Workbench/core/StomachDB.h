@@ -7,6 +7,7 @@
 // Loading and releasing may run on several threads at once; adding and
 // deleting run while no other thread uses the database.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@ class DirectoryLock;
 class IDatabaseHost;
 class ILog;
 class cPatPlugin;
+class cPreparedPattern;
 class cPixelCore;
 class cStomachPattern;
 
@@ -128,11 +130,19 @@ public:
     // Releases one LoadAnimal; force releases everything the animal holds.
     void FreeAnimal(std::uint32_t id, bool force = false);
     void FreeAnimal_Raw(std::uint32_t id);
-    // The animal's patterns for comparing, kept in memory from one search to
-    // the next until the animal is changed or deleted, so that a repeated
-    // search reads no file. Counted loads are left alone. Throws like
-    // LoadAnimal_Raw.
-    std::vector<std::shared_ptr<const cStomachPattern>> GetComparisonPatterns(std::uint32_t id);
+    // The animal's patterns as the comparison reads them (the plugin's
+    // PrepareStored), kept in memory from one search to the next until the
+    // animal is changed or deleted, so that a repeated search reads no file.
+    // An animal that would take the cache beyond its budget is not kept: it
+    // is read from its files at every search. Counted loads are left alone.
+    // Throws like LoadAnimal_Raw.
+    std::vector<std::shared_ptr<const cPreparedPattern>> GetComparisonPatterns(std::uint32_t id);
+    // The most the comparison cache may hold, in bytes; a smaller budget
+    // empties it.
+    void SetComparisonCacheBudget(std::size_t bytes);
+    // The bytes the comparison cache holds.
+    std::size_t GetComparisonCacheBytes() const;
+    static const std::size_t kDefaultComparisonCacheBytes = std::size_t(2048) << 20;
 
     // p: the photograph, the new pattern and its belly image, all the
     // caller's. Both write the files, save the database (the moment the
@@ -227,8 +237,15 @@ private:
     std::unique_ptr<DirectoryLock> dirLock;
     std::uint32_t nextID = 1;
     mutable std::mutex critSect;
-    std::map<std::uint32_t, std::vector<std::shared_ptr<const cStomachPattern>>> comparisonCache;
+    struct CachedAnimal {
+        std::vector<std::shared_ptr<const cPreparedPattern>> patterns;
+        std::size_t bytes = 0;
+    };
+    std::map<std::uint32_t, CachedAnimal> comparisonCache;
     std::uint64_t cacheGeneration = 0;  // grows with every change of an animal's patterns
+    std::size_t cacheBytes = 0;
+    std::size_t cacheBudget = kDefaultComparisonCacheBytes;
+    bool cacheFullLogged = false;
     ILog* log = nullptr;
     IDatabaseHost* host = nullptr;
     cPatPlugin* patPlugin = nullptr;

@@ -297,38 +297,77 @@ void cStomachDB::FreeAnimal_Raw(std::uint32_t id) {
     release(gone);
 }
 
-std::vector<std::shared_ptr<const cStomachPattern>> cStomachDB::GetComparisonPatterns(std::uint32_t id) {
-    std::vector<std::shared_ptr<const cStomachPattern>> out;
-    std::size_t count = 0;
+std::vector<std::shared_ptr<const cPreparedPattern>> cStomachDB::GetComparisonPatterns(std::uint32_t id) {
+    std::vector<std::shared_ptr<const cStomachPattern>> patterns;
+    std::size_t unread = 0;
     std::uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> guard(critSect);
         sAnimal& animal = findForLoading(id);
         auto cached = comparisonCache.find(id);
         if (cached != comparisonCache.end())
-            return cached->second;
-        if (animal.patternLoads > 0) {
+            return cached->second.patterns;
+        if (animal.patternLoads > 0)
             for (const auto& rec : animal.data.patterns)
-                out.push_back(rec.pattern);
-            comparisonCache.emplace(id, out);
-            return out;
-        }
-        count = animal.data.patterns.size();
+                patterns.push_back(rec.pattern);
+        else
+            unread = animal.data.patterns.size();
         generation = cacheGeneration;
     }
-    if (count > 0 && !patPlugin)
+    if ((unread > 0 || !patterns.empty()) && !patPlugin)
         throw std::logic_error("StomachDB: no pattern plugin to load patterns with");
-    // Read outside critSect: a first search reads every file, on all workers.
-    for (std::size_t i = 0; i < count; ++i)
-        out.emplace_back(patPlugin->GetPattern(patternFilePath(id, static_cast<int>(i))));
+    // Read and prepared outside critSect: a first search reads every file, on
+    // all workers.
+    for (std::size_t i = 0; i < unread; ++i)
+        patterns.emplace_back(patPlugin->GetPattern(patternFilePath(id, static_cast<int>(i))));
+    CachedAnimal entry;
+    // The entry's own bookkeeping besides what the prepared patterns hold.
+    entry.bytes = 96;
+    for (const auto& p : patterns) {
+        entry.patterns.push_back(patPlugin->PrepareStored(p));
+        entry.bytes += entry.patterns.back()->MemoryUsage() + 48;
+    }
+    patterns.clear();
     std::lock_guard<std::mutex> guard(critSect);
-    if (generation == cacheGeneration)  // nothing changed while the files were read
-        comparisonCache.emplace(id, out);
-    return out;
+    if (generation != cacheGeneration)  // changed while the files were read
+        return entry.patterns;
+    if (cacheBytes + entry.bytes > cacheBudget) {
+        if (!cacheFullLogged && log)
+            log->Warning("The comparison cache has reached its budget of " + std::to_string(cacheBudget >> 20) +
+                             " MB (global setting \"ComparisonCacheMB\"); animals beyond it are read from their "
+                             "files at every search.",
+                         kComponent);
+        cacheFullLogged = true;
+        return entry.patterns;
+    }
+    cacheBytes += entry.bytes;
+    return comparisonCache.emplace(id, std::move(entry)).first->second.patterns;
+}
+
+void cStomachDB::SetComparisonCacheBudget(std::size_t bytes) {
+    std::lock_guard<std::mutex> guard(critSect);
+    if (bytes == cacheBudget)
+        return;
+    cacheBudget = bytes;
+    cacheFullLogged = false;
+    if (cacheBytes > cacheBudget) {
+        comparisonCache.clear();
+        cacheBytes = 0;
+        ++cacheGeneration;
+    }
+}
+
+std::size_t cStomachDB::GetComparisonCacheBytes() const {
+    std::lock_guard<std::mutex> guard(critSect);
+    return cacheBytes;
 }
 
 void cStomachDB::forgetComparisonPatterns(std::uint32_t id) {
-    comparisonCache.erase(id);
+    auto cached = comparisonCache.find(id);
+    if (cached != comparisonCache.end()) {
+        cacheBytes -= cached->second.bytes;
+        comparisonCache.erase(cached);
+    }
     ++cacheGeneration;
 }
 

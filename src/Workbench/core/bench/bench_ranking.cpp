@@ -1,12 +1,19 @@
-// The ranking of one new newt pattern against 10,000 stored ones in a pattern
-// database on disk: (a) every animal loaded from its files for every search,
-// (b) a repeated search served by the database's comparison cache, (c) the
-// bare comparison of the same patterns held in memory on all cores.
+// The ranking of one new newt pattern against the stored patterns of a
+// pattern database on disk.
+// 10,000 patterns: (a) every animal loaded from its files with its belly
+// images for every search, (b) a repeated search served by the database's
+// comparison cache, (c) the bare prepared comparison of the same patterns
+// held in memory on all cores.
+// 50,000 patterns: the first search (which fills the cache), the cache's
+// memory per pattern, and a repeated search with 8 workers against one.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <thread>
@@ -19,6 +26,7 @@
 #include "PatPlugin.h"
 #include "PatternComparer.h"
 #include "PixelCore.h"
+#include "PreparedSpecies.h"
 #include "Ranking.h"
 #include "StomachDB.h"
 #include "TempFolder.h"
@@ -26,8 +34,6 @@
 #include "exceptions.h"
 
 namespace {
-
-constexpr int kAnimals = 5000;  // two photographs each
 
 // The newt comparison behind the plugin interface, without windows.
 class NewtBenchPlugin : public cPatPlugin {
@@ -53,6 +59,13 @@ public:
     }
     float ComparePatterns(const cStomachPattern& a, const cStomachPattern& b) const override {
         return patternEquality(dynamic_cast<const cKMPattern&>(a), dynamic_cast<const cKMPattern&>(b));
+    }
+    std::unique_ptr<cPreparedQuery> PrepareQuery(const cStomachPattern& newPattern) const override {
+        return PrepareSpeciesQuery<cKMPattern>(newPattern);
+    }
+    std::shared_ptr<const cPreparedPattern> PrepareStored(
+        std::shared_ptr<const cStomachPattern> stored) const override {
+        return PrepareSpeciesStored<cKMPattern>(stored);
     }
     bool FreePattern(std::shared_ptr<cStomachPattern> pattern) override { return pattern != nullptr; }
     std::string GetAnimalPrefix() const override { return "KM"; }
@@ -85,88 +98,174 @@ double seconds(const std::chrono::steady_clock::time_point& t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-}  // namespace
-
-int main() {
-    testsupport::TempFolder folder("bp-bench-ranking");
-    const std::string dataDir = (folder.path() / "data").string() + "/";
+// A database of `animals` newts with two patterns each, written on all
+// cores (pattern files without the atomic writer's flushes: the folder is
+// thrown away); belly images only when asked for. The patterns of animal
+// `keep` are handed back.
+std::string writeDatabase(const std::string& dataDir, int animals, bool images, int keep,
+                          std::vector<std::unique_ptr<cKMPattern>>& kept,
+                          std::vector<PreparedStored>* prepared = nullptr) {
     std::filesystem::create_directories(dataDir + "Found");
-    std::printf("Writing %d newt patterns...\n", 2 * kAnimals);
-    std::mt19937 rng(20240611);
-    std::uniform_real_distribution<float> px(4, 76), py(8, 312), radius(2.5f, 9.0f), angle(0, 180);
-    nlohmann::ordered_json individuals = nlohmann::ordered_json::array();
-    std::vector<std::unique_ptr<cKMPattern>> inMemory;
-    for (int id = 1; id <= kAnimals; ++id) {
-        std::vector<Spot> spots(12 + rng() % 18);
-        for (Spot& s : spots)
-            s = {px(rng), py(rng), radius(rng), radius(rng), angle(rng)};
-        nlohmann::ordered_json patterns = nlohmann::ordered_json::array();
-        for (int k = 0; k < 2; ++k) {
-            const cPixelCore image = belly(spots, rng);
-            auto pattern = cKMPattern::createFromImage(image);
-            const std::string stem = dataDir + std::to_string(id) + "_" + std::to_string(k);
-            if (!pattern->Save(stem + ".pat") || !image.Save(stem + "_st.jpg"))
-                throw std::runtime_error("could not write " + stem);
-            inMemory.push_back(std::move(pattern));
-            patterns.push_back({{"Filename", "photo.jpg"}, {"meta", nlohmann::ordered_json::object()}});
+    std::printf("Writing %d newt patterns...\n", 2 * animals);
+    std::fflush(stdout);
+    if (prepared)
+        prepared->clear();
+    std::vector<std::unique_ptr<PreparedStored>> ready(prepared ? 2 * static_cast<std::size_t>(animals) : 0);
+    std::atomic<int> next{1};
+    std::atomic<bool> failed{false};
+    std::vector<std::unique_ptr<cKMPattern>> keptPatterns(2);
+    auto work = [&] {
+        for (int id; (id = next.fetch_add(1)) <= animals;) {
+            std::mt19937 rng(20240611u + static_cast<unsigned>(id));
+            std::uniform_real_distribution<float> px(4, 76), py(8, 312), radius(2.5f, 9.0f), angle(0, 180);
+            std::vector<Spot> spots(12 + rng() % 18);
+            for (Spot& s : spots)
+                s = {px(rng), py(rng), radius(rng), radius(rng), angle(rng)};
+            for (int k = 0; k < 2; ++k) {
+                const cPixelCore image = belly(spots, rng);
+                auto pattern = cKMPattern::createFromImage(image);
+                const std::string stem = dataDir + std::to_string(id) + "_" + std::to_string(k);
+                FILE* f = std::fopen((stem + ".pat").c_str(), "wb");
+                const bool written = f && pattern->storeDataToFile(f);
+                if (!f || std::fclose(f) != 0 || !written || (images && !image.Save(stem + "_st.jpg")))
+                    failed = true;
+                if (prepared)
+                    ready[2 * static_cast<std::size_t>(id - 1) + k] = std::make_unique<PreparedStored>(*pattern);
+                if (id == keep)
+                    keptPatterns[k] = std::move(pattern);
+            }
         }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+        threads.emplace_back(work);
+    for (auto& t : threads)
+        t.join();
+    if (failed)
+        throw std::runtime_error("could not write the patterns into " + dataDir);
+    for (auto& p : ready)
+        prepared->push_back(std::move(*p));
+    kept = std::move(keptPatterns);
+
+    nlohmann::ordered_json individuals = nlohmann::ordered_json::array();
+    for (int id = 1; id <= animals; ++id) {
+        nlohmann::ordered_json patterns = nlohmann::ordered_json::array();
+        for (int k = 0; k < 2; ++k)
+            patterns.push_back({{"Filename", "photo.jpg"}, {"meta", nlohmann::ordered_json::object()}});
         char name[16];
         std::snprintf(name, sizeof name, "KM%05d", id);
         individuals.push_back({{"ID", id}, {"Name", name}, {"patterns", patterns}});
     }
     const std::string dbFile = dataDir + "animals.db";
     std::ofstream(dbFile) << nlohmann::ordered_json{{"version", "123"}, {"individuals", individuals}}.dump(4);
+    return dbFile;
+}
 
-    NewtBenchPlugin plugin;
-    cStomachDB db(dbFile, nullptr, false, true, false, nullptr, &plugin);
-    cRanking ranking(db, plugin, nullptr);
-    const cKMPattern probe(*inMemory[35]);
-    const int cpus = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
 
-    // (a) every animal loaded from disk, with its belly images, per search
-    LoadingPatternSource loads(db, true);
-    auto t0 = std::chrono::steady_clock::now();
-    const auto fromDisk = ranking.GetMostSimiliar(probe, 30, -1, cpus, nullptr, &loads);
-    const double a = seconds(t0);
-
-    // (b) repeated search: the first fills the cache
-    ranking.GetMostSimiliar(probe, 30, -1, cpus);
-    const int rounds = 5;
-    t0 = std::chrono::steady_clock::now();
-    std::vector<PatternID> cached;
-    for (int k = 0; k < rounds; ++k)
-        cached = ranking.GetMostSimiliar(probe, 30, -1, cpus);
-    const double b = seconds(t0) / rounds;
-
-    // (c) bare comparison in memory on all cores, then the same sort
-    t0 = std::chrono::steady_clock::now();
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<std::vector<ResultPair>> perThread(static_cast<std::size_t>(cpus));
-        std::vector<std::thread> threads;
-        const std::size_t share = inMemory.size() / static_cast<std::size_t>(cpus);
-        for (int w = 0; w < cpus; ++w)
-            threads.emplace_back([&, w] {
-                const std::size_t begin = static_cast<std::size_t>(w) * share;
-                const std::size_t end = w + 1 == cpus ? inMemory.size() : begin + share;
-                for (std::size_t k = begin; k < end; ++k)
-                    perThread[static_cast<std::size_t>(w)].push_back(
-                        {plugin.ComparePatterns(probe, *inMemory[k]),
-                         {static_cast<std::uint32_t>(k / 2 + 1), static_cast<std::int32_t>(k % 2)}});
-            });
-        for (auto& t : threads)
-            t.join();
-        std::vector<ResultPair> all;
-        for (auto& v : perThread)
-            all.insert(all.end(), v.begin(), v.end());
-        SortRanking(all);
+template <class F>
+double medianSeconds(int runs, F&& f) {
+    std::vector<double> t;
+    for (int k = 0; k < runs; ++k) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        t.push_back(seconds(t0));
     }
-    const double c = seconds(t0) / rounds;
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
 
-    std::printf("patterns: %zu, threads: %d, same result: %s\n", inMemory.size(), cpus,
-                fromDisk == cached ? "yes" : "NO");
-    std::printf("(a) search loading every animal from disk: %8.1f ms\n", a * 1000);
-    std::printf("(b) repeated search from the cache:        %8.1f ms\n", b * 1000);
-    std::printf("(c) bare comparison in memory:             %8.1f ms\n", c * 1000);
-    std::printf("(b)/(c) = %.2f (target <= 1.5)   (a)/(b) = %.1f (target >= 20)\n", b / c, a / b);
-    return fromDisk == cached ? 0 : 1;
+}  // namespace
+
+int main() {
+    testsupport::TempFolder folder("bp-bench-ranking");
+    NewtBenchPlugin plugin;
+    const int cpus = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    bool same = true;
+
+    // ---- 10,000 patterns
+    {
+        std::vector<std::unique_ptr<cKMPattern>> kept;
+        std::vector<PreparedStored> inMemory;
+        const std::string dbFile =
+            writeDatabase((folder.path() / "small").string() + "/", 5000, true, 18, kept, &inMemory);
+        cStomachDB db(dbFile, nullptr, false, true, false, nullptr, &plugin);
+        cRanking ranking(db, plugin, nullptr);
+        const cKMPattern& probe = *kept[1];
+
+        // (a) every animal loaded from disk, with its belly images, per search
+        LoadingPatternSource loads(db, plugin, true);
+        auto t0 = std::chrono::steady_clock::now();
+        const auto fromDisk = ranking.GetMostSimiliar(probe, 30, -1, cpus, nullptr, &loads);
+        const double a = seconds(t0);
+
+        // (b) repeated search: the first fills the cache
+        ranking.GetMostSimiliar(probe, 30, -1, cpus);
+        std::vector<PatternID> cached;
+        const double b = medianSeconds(5, [&] { cached = ranking.GetMostSimiliar(probe, 30, -1, cpus); });
+
+        // (c) bare prepared comparison in memory on all cores, then the same sort
+        const double c = medianSeconds(5, [&] {
+            const PreparedQuery query(probe);
+            std::vector<std::vector<ResultPair>> perThread(static_cast<std::size_t>(cpus));
+            std::atomic<std::size_t> next{0};
+            std::vector<std::thread> threads;
+            for (int w = 0; w < cpus; ++w)
+                threads.emplace_back([&, w] {
+                    for (std::size_t k; (k = next.fetch_add(1)) < inMemory.size();)
+                        perThread[static_cast<std::size_t>(w)].push_back(
+                            {query.compare(inMemory[k]),
+                             {static_cast<std::uint32_t>(k / 2 + 1), static_cast<std::int32_t>(k % 2)}});
+                });
+            for (auto& t : threads)
+                t.join();
+            std::vector<ResultPair> all;
+            for (auto& v : perThread)
+                all.insert(all.end(), v.begin(), v.end());
+            SortRanking(all);
+        });
+        same = same && fromDisk == cached;
+        std::printf("patterns: %zu, threads: %d, same result: %s\n", inMemory.size(), cpus,
+                    fromDisk == cached ? "yes" : "NO");
+        std::printf("(a) search loading every animal from disk: %8.1f ms\n", a * 1000);
+        std::printf("(b) repeated search from the cache:        %8.1f ms\n", b * 1000);
+        std::printf("(c) bare comparison in memory:             %8.1f ms\n", c * 1000);
+        std::printf("(b)/(c) = %.2f (target <= 1.5)   (a)/(b) = %.1f (target >= 20)\n\n", b / c, a / b);
+    }
+
+    // ---- 50,000 patterns
+    {
+        std::vector<std::unique_ptr<cKMPattern>> kept;
+        const std::string dbFile = writeDatabase((folder.path() / "large").string() + "/", 25000, false, 18, kept);
+        cStomachDB db(dbFile, nullptr, false, true, false, nullptr, &plugin);
+        cRanking ranking(db, plugin, nullptr);
+        const cKMPattern& probe = *kept[1];
+        const std::size_t patterns = 50000;
+
+        malloc_trim(0);
+        const std::size_t heapBefore = heapInUse();
+        auto t0 = std::chrono::steady_clock::now();
+        const auto first = ranking.GetMostSimiliar(probe, 30, -1, cpus);
+        const double cold = seconds(t0);
+        malloc_trim(0);
+        const double heapPerPattern =
+            static_cast<double>(heapInUse() - std::min(heapInUse(), heapBefore)) / static_cast<double>(patterns);
+        const double cachePerPattern = static_cast<double>(db.GetComparisonCacheBytes()) / patterns;
+
+        std::vector<PatternID> one, eight;
+        const double t1 = medianSeconds(3, [&] { one = ranking.GetMostSimiliar(probe, 30, 1, cpus); });
+        const double t8 = medianSeconds(3, [&] { eight = ranking.GetMostSimiliar(probe, 30, 8, cpus); });
+        const bool agree = first == one && one == eight && ranking.GetLastResult().size() == patterns;
+        same = same && agree;
+        std::printf("patterns: %zu, same result at 1 and 8 workers: %s\n", patterns, agree ? "yes" : "NO");
+        std::printf("first search, reading every pattern file:  %8.1f ms\n", cold * 1000);
+        std::printf("cache: %.0f bytes per pattern as counted, %.0f bytes of heap per pattern (target <= 4096)\n",
+                    cachePerPattern, heapPerPattern);
+        std::printf("repeated search, 1 worker:                 %8.1f ms\n", t1 * 1000);
+        std::printf("repeated search, 8 workers:                %8.1f ms\n", t8 * 1000);
+        std::printf("8 workers over 1: %.2f (target >= 6)\n", t1 / t8);
+    }
+    return same ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <condition_variable>
 #include <mutex>
 #include <random>
 
@@ -156,24 +157,34 @@ TEST(RankingWorkers, SettingsBelowOneMeanOnePerProcessorAndNeverMoreThanAnimals)
     }
 }
 
-TEST(RankingWorkers, SharesAreConsecutiveAndEveryAnimalRunsOnce) {
-    std::vector<unsigned> ids(10);
-    for (unsigned k = 0; k < 10; ++k)
+TEST(RankingWorkers, EveryAnimalRunsOnceAndASlowWorkerLeavesTheRestToTheOthers) {
+    std::vector<unsigned> ids(30);
+    for (unsigned k = 0; k < 30; ++k)
         ids[k] = k + 1;
-    std::vector<std::vector<unsigned>> seen(3);
     std::mutex m;
-    const WorkSummary s = RunShares(
+    std::condition_variable othersDone;
+    std::vector<int> runs(31, 0);
+    int finished = 0;
+    bool slowSawAllOthers = false;
+    const WorkSummary s = RunOnWorkers(
         ids, 3,
-        [&](std::uint32_t id, int w) {
-            std::lock_guard<std::mutex> g(m);
-            seen[static_cast<std::size_t>(w)].push_back(id);
+        [&](std::uint32_t id, int) {
+            std::unique_lock<std::mutex> g(m);
+            ++runs[id];
+            if (id == 1) {
+                // Held up until the other workers have done every other
+                // animal (a fixed share of a third would never get there).
+                slowSawAllOthers = othersDone.wait_for(g, std::chrono::seconds(20), [&] { return finished == 29; });
+            } else if (++finished == 29) {
+                othersDone.notify_all();
+            }
             return true;
         },
         nullptr, nullptr);
-    EXPECT_EQ(s.done, 10);
-    EXPECT_EQ(seen[0], (std::vector<unsigned>{1, 2, 3}));
-    EXPECT_EQ(seen[1], (std::vector<unsigned>{4, 5, 6}));
-    EXPECT_EQ(seen[2], (std::vector<unsigned>{7, 8, 9, 10}));
+    EXPECT_EQ(s.done, 30);
+    EXPECT_TRUE(slowSawAllOthers);
+    for (unsigned id = 1; id <= 30; ++id)
+        EXPECT_EQ(runs[id], 1) << id;
 }
 
 TEST_F(RankingTest, EmptyDatabaseGivesNothingAndStillCounts) {
@@ -239,7 +250,7 @@ TEST_F(RankingTest, BadAnimalsAreSkippedCountedAndReleased) {
     dbtest::writeBytes(dir.file("data/" + std::to_string(corrupt) + "_1.pat"), "garbage");
     for (int setting : {0, -5, 2}) {
         cStomachDB fresh(dir.file("data/animals.db"), &log, false, true, false, nullptr, &plugin);
-        LoadingPatternSource loads(fresh, false);
+        LoadingPatternSource loads(fresh, plugin, false);
         cRanking ranking(fresh, plugin, &log);
         TinyPattern probe("bb");
         log.Lines.clear();
@@ -270,6 +281,50 @@ TEST_F(RankingTest, ProgressIsAskedWhileWorkersRunAndCancelStopsThem) {
     EXPECT_EQ(progress.Seen.back(), 20);
     progress.Cancel = true;
     EXPECT_TRUE(ranking.GetMostSimiliar(probe, 5, 3, 3, &progress).empty());
+}
+
+TEST_F(RankingTest, AReleaseThatThrowsIsLoggedAndTheSearchGoesOn) {
+    for (const char* t : {"a", "bb", "ccc"})
+        addAnimal({t});
+    struct FailingRelease : IPatternSource {
+        explicit FailingRelease(cStomachDB& db) : Cache(db) {}
+        PreparedPatterns Acquire(std::uint32_t id) override { return Cache.Acquire(id); }
+        void Release(std::uint32_t) override { throw std::runtime_error("release failed"); }
+        CachedPatternSource Cache;
+    } source(*db);
+    cRanking ranking(*db, plugin, &log);
+    TinyPattern probe("bb");
+    EXPECT_EQ(ranking.GetMostSimiliar(probe, 30, 2, 2, nullptr, &source).size(), 3u);
+    EXPECT_EQ(lines("E : release failed"), 3);
+}
+
+// The cache keeps what the comparison reads until its budget is reached;
+// beyond it animals are read again at every search, with the same ranking.
+TEST_F(RankingTest, TheComparisonCacheKeepsToItsBudget) {
+    for (int a = 0; a < 12; ++a)
+        addAnimal({std::string(1 + a % 4, 'r'), "s"});
+    cRanking ranking(*db, plugin, &log);
+    TinyPattern probe("rr");
+    const std::vector<PatternID> expected = reference(probe);
+    struct Case {
+        std::size_t budget;
+        bool rereads;
+    };
+    for (const Case& c : {Case{std::size_t(1) << 30, false}, Case{0, true}, Case{100000, true}}) {
+        db->SetComparisonCacheBudget(c.budget);
+        ranking.GetMostSimiliar(probe, 30, 3, 3);
+        const int before = plugin.FilesRead;
+        ranking.GetMostSimiliar(probe, 30, 3, 3);
+        EXPECT_EQ(plugin.FilesRead > before, c.rereads) << c.budget;
+        EXPECT_EQ(ranking.GetLastResult(), expected) << c.budget;
+        EXPECT_LE(db->GetComparisonCacheBytes(), c.budget);
+        if (c.budget > 100000) {
+            EXPECT_GT(db->GetComparisonCacheBytes(), 0u);
+        }
+    }
+    EXPECT_EQ(lines("W StomachDB: The comparison cache has reached its budget"), 2);
+    for (const auto& [id, animal] : db->GetAnimals())
+        EXPECT_EQ(animal.patternLoads, 0) << id;
 }
 
 // ---- the self check
@@ -320,6 +375,40 @@ TEST_F(RankingTest, SelfCheckFailuresLeaveNoFileAndNoLoads) {
     EXPECT_THROW(again.Run(-1, -1, dir.file("check.txt"), 2), std::exception);
     EXPECT_FALSE(std::filesystem::exists(dir.file("check.txt")));
     EXPECT_EQ(fresh.GetAnimal(1).patternLoads, 0);
+}
+
+// The selection is loaded once, reporting each animal; the check is served
+// from it, and it is given back also when a load fails halfway.
+TEST_F(RankingTest, SelfCheckSelectionLoadsOnceAndIsGivenBackOnEveryPath) {
+    addAnimal({"x", "y"});
+    addAnimal({"z"});
+    const std::uint32_t third = addAnimal({"p", "q"});
+    {
+        cSelfCheck check(*db, plugin, &log);
+        struct Loading : IRankingProgress {
+            void Waiting(int k) override { Seen.push_back(k); }
+            std::vector<int> Seen;
+        } loading;
+        const std::vector<unsigned> toCheck = check.GetAnimalsToCheck(check.ListAnimals(-1), &loading);
+        EXPECT_EQ(toCheck, (std::vector<unsigned>{1, third}));
+        EXPECT_EQ(loading.Seen, (std::vector<int>{0, 1, 2}));
+        const int read = plugin.FilesRead;
+        check.CheckSelected(toCheck, -1, -1, dir.file("check.txt"), 2);
+        EXPECT_EQ(plugin.FilesRead, read);
+        EXPECT_EQ(db->GetAnimal(1).patternLoads, 1);
+        check.ReleaseSelection();
+        for (const auto& [id, animal] : db->GetAnimals())
+            EXPECT_EQ(animal.patternLoads, 0) << id;
+    }
+    dbtest::writeBytes(dir.file("data/" + std::to_string(third) + "_1.pat"), "garbage");
+    cStomachDB fresh(dir.file("data/animals.db"), &log, false, true, false, nullptr, &plugin);
+    {
+        cSelfCheck check(fresh, plugin, &log);
+        EXPECT_THROW(check.GetAnimalsToCheck(-1), std::exception);
+        EXPECT_EQ(fresh.GetAnimal(1).patternLoads, 1);  // held by the selection until it goes
+    }
+    for (const auto& [id, animal] : fresh.GetAnimals())
+        EXPECT_EQ(animal.patternLoads, 0) << id;
 }
 
 TEST(SelfCheckEmpty, AnEmptyDatabaseChecksNothing) {

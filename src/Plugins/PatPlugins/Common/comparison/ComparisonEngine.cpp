@@ -211,11 +211,15 @@ void shortRowSumsSse2(const ShortRowSums& j)
 // so that the sums come out in order.
 __attribute__((target("avx2"))) void shortRowSumsAvx2(const ShortRowSums& j)
 {
-    __m128i keep[kMaxShortKeys];
+    // Over all CS keys: the padding keys keep no cell and sum to 0, which
+    // is what their entries must hold. CS is a multiple of 4, so a last
+    // group of four keys is left for one 128-bit step.
+    __m128i keep[kMaxShortKeys], rowA[4];
     __m256i keep2[kMaxShortKeys / 2], rowA2[kMaxShortKeys / 2];
     for (size_t c = 0; c < j.CS; ++c)
         keep[c] = firstBytes(j.validCols[c]);
-    const size_t octs = j.C / 8 * 8;
+    const size_t octs = j.CS / 8 * 8;
+    const bool quad = octs < j.CS;
     for (size_t c = 0; c < octs; c += 8)
         for (size_t q = 0; q < 4; ++q)
             keep2[c / 2 + q] = _mm256_inserti128_si256(_mm256_castsi128_si256(keep[c + q]), keep[c + 4 + q], 1);
@@ -227,6 +231,9 @@ __attribute__((target("avx2"))) void shortRowSumsAvx2(const ShortRowSums& j)
                                                              load(ra + j.from[c + 4 + q]), 1);
                 rowA2[c / 2 + q] = _mm256_and_si256(pair, keep2[c / 2 + q]);
             }
+        if (quad)
+            for (size_t q = 0; q < 4; ++q)
+                rowA[q] = _mm_and_si128(load(ra + j.from[octs + q]), keep[octs + q]);
         for (uint32_t t = j.rowStart[i]; t < j.rowStart[i + 1]; ++t) {
             const unsigned char* rb = j.b + static_cast<size_t>(j.targets[t]) * j.bW;
             int32_t* out = j.out + t * j.CS;
@@ -245,7 +252,87 @@ __attribute__((target("avx2"))) void shortRowSumsAvx2(const ShortRowSums& j)
                     _mm256_shuffle_ps(_mm256_castsi256_ps(s01), _mm256_castsi256_ps(s23), _MM_SHUFFLE(2, 0, 2, 0));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_castps_si256(eight));
             }
-            shortTail(ra, rb, j, keep, octs, out);
+            if (quad) {
+                __m128i s[4];
+                for (size_t q = 0; q < 4; ++q)
+                    s[q] = _mm_sad_epu8(rowA[q], _mm_and_si128(load(rb + j.to[octs + q]), keep[octs + q]));
+                const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi64(s[0], s[1]), _mm_unpackhi_epi64(s[0], s[1]));
+                const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi64(s[2], s[3]), _mm_unpackhi_epi64(s[2], s[3]));
+                const __m128 four =
+                    _mm_shuffle_ps(_mm_castsi128_ps(s01), _mm_castsi128_ps(s23), _MM_SHUFFLE(2, 0, 2, 0));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + octs), _mm_castps_si128(four));
+            }
+        }
+    }
+}
+
+// Keeps the first n (0..32) bytes of a 32-byte block.
+__attribute__((target("avx2"))) inline __m256i firstBytes32(int n)
+{
+    static const unsigned char ones[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ones + 32 - n));
+}
+
+__attribute__((target("avx2"))) inline __m256i load32(const unsigned char* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The four 64-bit sums of each of four blocks, as four ints in key order.
+__attribute__((target("avx2"))) inline __m128i fourSums(const __m256i s[4])
+{
+    const __m256i s01 = _mm256_add_epi32(_mm256_unpacklo_epi64(s[0], s[1]), _mm256_unpackhi_epi64(s[0], s[1]));
+    const __m256i s23 = _mm256_add_epi32(_mm256_unpacklo_epi64(s[2], s[3]), _mm256_unpackhi_epi64(s[2], s[3]));
+    const __m256i four = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(s01), _mm256_castsi256_ps(s23), _MM_SHUFFLE(2, 0, 2, 0)));
+    return _mm_add_epi32(_mm256_castsi256_si128(four), _mm256_extracti128_si256(four, 1));
+}
+
+// Row sums of column keys that are each one run of at most 32 cells, with
+// the keep masks of both patterns when ka is set (counts then receives the
+// number of cells both keep). Reads 32 bytes from the start of every run;
+// the padding keys (up to CS) keep no cell and sum to 0.
+__attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j, const unsigned char* ka,
+                                                           const unsigned char* kb, int32_t* counts)
+{
+    __m256i keep[kMaxShortKeys], rowA[kMaxShortKeys], keepA[kMaxShortKeys];
+    for (size_t c = 0; c < j.CS; ++c)
+        keep[c] = firstBytes32(j.validCols[c]);
+    for (size_t i = 0; i < j.numRows; ++i) {
+        const size_t rowStartA = static_cast<size_t>(j.rows[i]) * j.aW;
+        for (size_t c = 0; c < j.CS; ++c) {
+            rowA[c] = load32(j.a + rowStartA + j.from[c]);
+            keepA[c] = ka ? _mm256_and_si256(load32(ka + rowStartA + j.from[c]), keep[c]) : keep[c];
+            if (!ka)
+                rowA[c] = _mm256_and_si256(rowA[c], keep[c]);
+        }
+        for (uint32_t t = j.rowStart[i]; t < j.rowStart[i + 1]; ++t) {
+            const size_t rowStartB = static_cast<size_t>(j.targets[t]) * j.bW;
+            const unsigned char* rb = j.b + rowStartB;
+            int32_t* out = j.out + t * j.CS;
+            if (!ka) {
+                for (size_t c = 0; c < j.CS; c += 4) {
+                    __m256i s[4];
+                    for (size_t q = 0; q < 4; ++q)
+                        s[q] = _mm256_sad_epu8(rowA[c + q], _mm256_and_si256(load32(rb + j.to[c + q]), keep[c + q]));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
+                }
+            } else {
+                const unsigned char* kbRow = kb + rowStartB;
+                int32_t* outCount = counts + t * j.CS;
+                for (size_t c = 0; c < j.CS; c += 4) {
+                    __m256i s[4];
+                    for (size_t q = 0; q < 4; ++q) {
+                        const __m256i both = _mm256_and_si256(keepA[c + q], load32(kbRow + j.to[c + q]));
+                        s[q] = _mm256_sad_epu8(_mm256_and_si256(rowA[c + q], both),
+                                               _mm256_and_si256(load32(rb + j.to[c + q]), both));
+                        outCount[c + q] = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(both)));
+                    }
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
+                }
+            }
         }
     }
 }
@@ -461,6 +548,7 @@ struct Plan::Group {
     std::vector<unsigned char> run;
     std::vector<int32_t> validCols;  // counted columns per column key (ColStride entries)
     bool shortRuns = false;          // every column key a run of at most 16 cells
+    bool wideRuns = false;           // every column key a run of at most 32 cells
     // Column keys by their number of counted columns (with equal counts the
     // smallest sum wins): per class its count and, over ColStride lanes, 0
     // for its keys and INT32_MAX for the others.
@@ -539,6 +627,7 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
             group->run.assign(C, 0);
             group->validCols.assign(ColStride, 0);
             group->shortRuns = true;
+            group->wideRuns = true;
             for (size_t c = 0; c < C; ++c) {
                 const int* m = maps.data() + c * nx;
                 int first = -1, last = -1, valid = 0;
@@ -558,6 +647,8 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
                 group->to[c] = valid > 0 ? m[first] : 0;
                 if (!run || valid > 16)
                     group->shortRuns = false;
+                if (!run || valid > 32)
+                    group->wideRuns = false;
             }
             std::vector<int32_t> counts(group->validCols.begin(), group->validCols.begin() + C);
             std::sort(counts.begin(), counts.end());
@@ -723,7 +814,7 @@ void Plan::ScoreParts(const Cells& a, const Cells& b, Workspace& ws, std::vector
     Cells ka = a, kb = b;
     if (a.keep || b.keep) {
         // Both masks, so that a cell counts where both keep it.
-        const size_t all = std::max(static_cast<size_t>(a.W) * a.H, static_cast<size_t>(b.W) * b.H) + 16;
+        const size_t all = std::max(static_cast<size_t>(a.W) * a.H, static_cast<size_t>(b.W) * b.H) + 32;
         if (ws.keepAll.size() < all)
             ws.keepAll.assign(all, 0xFF);
         if (!ka.keep)
@@ -898,6 +989,25 @@ inline int32_t leastOf(const int32_t* sums, const int32_t* others, size_t n)
 #endif
 }
 
+// The largest of n ints (n: a multiple of 4).
+inline int64_t mostOf(const int32_t* v, size_t n)
+{
+#ifdef __SSE2__
+    auto max = [](__m128i a, __m128i b) {
+        const __m128i greater = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+    };
+    __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+    for (size_t c = 4; c < n; c += 4)
+        m = max(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + c)));
+    m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(m);
+#else
+    return *std::max_element(v, v + n);
+#endif
+}
+
 }  // namespace
 
 void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace& ws, std::vector<float>& scores) const
@@ -920,9 +1030,16 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
 
     // Every row sum the parts need, once.
 #ifdef __SSE2__
+    const ShortRowSums job{g.rows.data(), g.rowStart.data(), g.rows.size(), g.targets.data(),   a.data, a.W, b.data,
+                           b.W,           g.from.data(),     g.to.data(),   g.validCols.data(), C,      CS,  sums};
+#endif
+#ifdef BP_HAVE_AVX2_KERNEL
+    if (g.wideRuns && CS <= kMaxShortKeys && (masked || !g.shortRuns) && haveAvx2()) {
+        runRowSumsAvx2(job, masked ? a.keep : nullptr, masked ? b.keep : nullptr, counts);
+    } else
+#endif
+#ifdef __SSE2__
     if (!masked && g.shortRuns && CS <= kMaxShortKeys) {
-        const ShortRowSums job{g.rows.data(), g.rowStart.data(), g.rows.size(), g.targets.data(),   a.data, a.W, b.data,
-                               b.W,           g.from.data(),     g.to.data(),   g.validCols.data(), C,      CS,  sums};
         shortRowSums(job);
     } else
 #endif
@@ -970,15 +1087,27 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
         }
     }
 
-    // The sums of every segment under every row key.
+    // The sums of the segments that parts add up, under every row key; a
+    // part of a single segment sums its blocks as it is scored.
     const size_t segments = g.segRanges.size() / (K + 1);
+    auto scoredFromTable = [&](size_t j) {
+        const PartSetup& s = Setups[g.parts[j]];
+        return s.pruneUnseen && s.areaR <= kMaxExactArea && g.partSegments[j].second > 1;
+    };
+    ws.segTabled.assign(segments, 0);
+    for (size_t j = 0; j < g.parts.size(); ++j)
+        if (scoredFromTable(j))
+            for (uint32_t e = 0; e < g.partSegments[j].second; ++e)
+                ws.segTabled[g.partSegments[j].first + e] = 1;
     if (ws.segSums.size() < segments * K * CS)
         ws.segSums.resize(segments * K * CS);
     if (masked && ws.segCounts.size() < segments * K * CS)
         ws.segCounts.resize(segments * K * CS);
     if (ws.segRows.size() < segments * K)
         ws.segRows.resize(segments * K);
-    for (size_t seg = 0; seg < segments; ++seg)
+    for (size_t seg = 0; seg < segments; ++seg) {
+        if (!ws.segTabled[seg])
+            continue;
         for (size_t k = 0; k < K; ++k) {
             const size_t at = seg * K + k;
             const uint32_t* ids = g.blocks.data() + g.segRanges[seg * (K + 1) + k];
@@ -988,6 +1117,7 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
                 addBlocks(counts, CS, ids, end, ws.segCounts.data() + at * CS);
             ws.segRows[at] = static_cast<int32_t>(end - ids);
         }
+    }
 
     for (size_t j = 0; j < g.parts.size(); ++j) {
         const PartSetup& s = Setups[g.parts[j]];
@@ -996,6 +1126,7 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
             scores[g.parts[j]] = scoreInOrder(g, j, sums, masked ? counts : nullptr);
             continue;
         }
+        const bool fromTable = scoredFromTable(j);
         // The best transform so far as the exact fraction total / count.
         int64_t bestTotal = 0, bestCount = 0;
         auto consider = [&](int64_t total, int64_t n) {
@@ -1007,41 +1138,54 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
             }
         };
         for (size_t k = 0; k < K && count > 0; ++k) {
-            const int32_t* sum = ws.segSums.data() + (first * K + k) * CS;
-            const int32_t* kept = masked ? ws.segCounts.data() + (first * K + k) * CS : nullptr;
-            int validRows = ws.segRows[first * K + k];
-            if (count > 1) {
-                const size_t next = (first + 1) * K + k;
-                addInto(acc, sum, ws.segSums.data() + next * CS, CS);
+            const int32_t* sum = acc;
+            const int32_t* kept = accCount;
+            int validRows = 0;
+            if (!fromTable) {
+                const uint32_t* ids = g.blocks.data() + g.segRanges[first * (K + 1) + k];
+                const uint32_t* end = g.blocks.data() + g.segRanges[first * (K + 1) + k + 1];
+                validRows = static_cast<int>(end - ids);
+                if (validRows == 0)
+                    continue;
+                addBlocks(sums, CS, ids, end, acc);
                 if (masked)
-                    addInto(accCount, kept, ws.segCounts.data() + next * CS, CS);
-                validRows += ws.segRows[next];
+                    addBlocks(counts, CS, ids, end, accCount);
+            } else {
+                const size_t at = first * K + k, next = (first + 1) * K + k;
+                addInto(acc, ws.segSums.data() + at * CS, ws.segSums.data() + next * CS, CS);
+                if (masked)
+                    addInto(accCount, ws.segCounts.data() + at * CS, ws.segCounts.data() + next * CS, CS);
+                validRows = ws.segRows[at] + ws.segRows[next];
                 for (uint32_t e = 2; e < count; ++e) {
-                    const size_t at = (first + e) * K + k;
-                    addInto(acc, ws.segSums.data() + at * CS, CS);
+                    const size_t more = (first + e) * K + k;
+                    addInto(acc, ws.segSums.data() + more * CS, CS);
                     if (masked)
-                        addInto(accCount, ws.segCounts.data() + at * CS, CS);
-                    validRows += ws.segRows[at];
+                        addInto(accCount, ws.segCounts.data() + more * CS, CS);
+                    validRows += ws.segRows[more];
                 }
-                sum = acc;
-                kept = accCount;
             }
             if (validRows == 0)
                 continue;
             if (masked) {
+                // No column key can win when even the least sum over the
+                // most cells cannot.
+                if (bestCount > 0 &&
+                    leastOf(sum, g.anyLanes.data(), CS) * bestCount >= bestTotal * mostOf(kept, CS))
+                    continue;
                 for (size_t c = 0; c < C; ++c)
                     consider(sum[c], kept[c]);
                 continue;
             }
-            // No column key can win when even the least sum over the most
-            // columns cannot.
-            if (bestCount > 0 && g.classCount.size() > 1 &&
-                leastOf(sum, g.anyLanes.data(), CS) * bestCount >=
-                    bestTotal * (static_cast<int64_t>(validRows) * g.classCount.back()))
-                continue;
-            for (size_t cl = 0; cl < g.classCount.size(); ++cl)
-                consider(leastOf(sum, g.classLanes.data() + cl * CS, CS),
-                         static_cast<int64_t>(validRows) * g.classCount[cl]);
+            // A class of column keys cannot win when even the least sum of
+            // all keys over its number of cells cannot.
+            const int64_t least = leastOf(sum, g.anyLanes.data(), CS);
+            const size_t classes = g.classCount.size();
+            for (size_t cl = classes; cl-- > 0;) {
+                const int64_t n = static_cast<int64_t>(validRows) * g.classCount[cl];
+                if (n == 0 || s.minCount > n || (bestCount > 0 && least * bestCount >= bestTotal * n))
+                    continue;
+                consider(classes == 1 ? least : leastOf(sum, g.classLanes.data() + cl * CS, CS), n);
+            }
         }
         // The quotient rounds as the transform's own score would.
         if (bestCount > 0)

@@ -29,7 +29,7 @@
 namespace comparison {
 
 // One pattern's comparison data row by row: cell (x, y) at y * W + x, with
-// 16 readable bytes behind the last cell.
+// 32 readable bytes behind the last cell.
 struct Cells {
     int W = 0, H = 0;
     const unsigned char* data = nullptr;
@@ -110,6 +110,7 @@ struct Workspace {
     std::vector<unsigned char> rowsA, keepA, rowsB, keepB, keepAll;
     std::vector<int32_t> sums, counts, segSums, segCounts, segRows, acc, accCount;
     std::vector<int> columnMap;
+    std::vector<unsigned char> segTabled;
     std::vector<sRect> parts;
     std::vector<float> scores;
     // The plans last used on this thread, most recent first (a search may

@@ -24,7 +24,7 @@ bool looksForAreas(const cContinousPattern& p)
 }
 
 // Bytes that the block reads of the comparison may read behind the data.
-const size_t kReadPad = 16;
+const size_t kReadPad = 32;
 
 // Cells are only read where a grid really has them (the sizes normally
 // agree; a pattern without data has none).
@@ -183,14 +183,58 @@ PreparedQuery::~PreparedQuery() = default;
 PreparedQuery::PreparedQuery(PreparedQuery&&) noexcept = default;
 PreparedQuery& PreparedQuery::operator=(PreparedQuery&&) noexcept = default;
 
+struct PreparedStored::Data {
+    int GridW = 0, GridH = 0;
+    std::vector<unsigned char> Rows, Keep;
+    Cells B;  // into Rows and Keep
+    bool LooksForAreas = false;
+    std::vector<sRect> Areas;
+};
+
+PreparedStored::PreparedStored(const cContinousPattern& b)
+{
+    auto d = std::make_unique<Data>();
+    gridOf(b, d->GridW, d->GridH);
+    d->B = rowsOf(b, d->GridW, d->GridH, d->Rows, d->Keep);
+    d->LooksForAreas = looksForAreas(b);
+    if (d->LooksForAreas)
+        d->Areas = b.GetStrikingAreas();
+    D = std::move(d);
+}
+
+PreparedStored::~PreparedStored() = default;
+PreparedStored::PreparedStored(PreparedStored&&) noexcept = default;
+PreparedStored& PreparedStored::operator=(PreparedStored&&) noexcept = default;
+
+std::size_t PreparedStored::MemoryUsage() const
+{
+    return sizeof(PreparedStored) + sizeof(Data) + D->Rows.capacity() + D->Keep.capacity() +
+           D->Areas.capacity() * sizeof(sRect);
+}
+
 float PreparedQuery::compare(const cContinousPattern& b) const
 {
     comparison::Workspace& ws = comparison::threadWorkspace();
+    int gridW = 0, gridH = 0;
+    gridOf(b, gridW, gridH);
+    const bool areas = !D->LooksForAreas && looksForAreas(b);
+    const Cells cb = rowsOf(b, gridW, gridH, ws.rowsB, ws.keepB);
+    return compareWith(cb, areas ? &b.GetStrikingAreas() : nullptr, ws);
+}
+
+float PreparedQuery::compare(const PreparedStored& b) const
+{
+    const bool areas = !D->LooksForAreas && b.D->LooksForAreas;
+    return compareWith(b.D->B, areas ? &b.D->Areas : nullptr, comparison::threadWorkspace());
+}
+
+float PreparedQuery::compareWith(const Cells& cb, const std::vector<sRect>* areasB, comparison::Workspace& ws) const
+{
     const std::vector<sRect>* parts = &D->Parts;
     bool useMargins = false, own = true;
     if (D->LooksForAreas) {
-    } else if (looksForAreas(b)) {
-        parts = &b.GetStrikingAreas();
+    } else if (areasB) {
+        parts = areasB;
         own = false;
     } else {
         useMargins = true;
@@ -202,8 +246,8 @@ float PreparedQuery::compare(const cContinousPattern& b) const
     g.Height = D->Height;
     g.GridWA = D->GridW;
     g.GridHA = D->GridH;
-    gridOf(b, g.GridWB, g.GridHB);
-    const Cells cb = rowsOf(b, g.GridWB, g.GridHB, ws.rowsB, ws.keepB);
+    g.GridWB = cb.W;
+    g.GridHB = cb.H;
     const comparison::Plan* ready = own && D->Plan && g == D->PlanGeometry ? D->Plan.get() : nullptr;
     return comparison::compare(D->Params, g, useMargins, *parts, D->A, cb, ready, ws);
 }

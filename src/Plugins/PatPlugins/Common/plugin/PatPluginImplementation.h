@@ -32,6 +32,7 @@
 #include "PatPlugin.h"
 #include "PatPluginSupport.h"
 #include "PatternComparer.h"
+#include "PreparedSpecies.h"
 #include "StomImageAlgorithm.h"
 #include "StomImagePainter.h"
 #include "StomachPattern.h"
@@ -181,7 +182,13 @@ public:
 
     std::unique_ptr<cPreparedQuery> PrepareQuery(const cStomachPattern& newPattern) const override
     {
-        return std::make_unique<SpeciesQuery>(dynamic_cast<const PatternType&>(newPattern));
+        return PrepareSpeciesQuery<PatternType>(newPattern);
+    }
+
+    std::shared_ptr<const cPreparedPattern> PrepareStored(
+        std::shared_ptr<const cStomachPattern> storedPattern) const override
+    {
+        return PrepareSpeciesStored<PatternType>(storedPattern);
     }
 
     bool FreePattern(std::shared_ptr<cStomachPattern> pattern) override { return pattern != nullptr; }
@@ -200,20 +207,6 @@ public:
     }
 
 private:
-    // The species' new pattern prepared once for a search; stored patterns of
-    // another class are refused as ComparePatterns refuses them.
-    class SpeciesQuery : public cPreparedQuery {
-    public:
-        explicit SpeciesQuery(const PatternType& newPattern) : Query(newPattern) {}
-        float Compare(const cStomachPattern& storedPattern) const override
-        {
-            return Query.compare(dynamic_cast<const PatternType&>(storedPattern));
-        }
-
-    private:
-        PreparedQuery Query;
-    };
-
     ILog& log() const
     {
         ILog* log = App ? App->GetLog() : nullptr;

@@ -204,12 +204,23 @@ TEST(PluginExports, PreparedQueryGivesTheScoresOfComparePatterns)
         const cKMPattern& probe = *stored[n];
         std::unique_ptr<cPreparedQuery> query = plugin->PrepareQuery(probe);
         ASSERT_NE(query, nullptr);
-        for (const auto& s : stored) EXPECT_EQ(query->Compare(*s), plugin->ComparePatterns(probe, *s));
+        for (const auto& s : stored) {
+            EXPECT_EQ(query->Compare(*s), plugin->ComparePatterns(probe, *s));
+            // The cache's form: what the comparison reads, in a few KB. (Not
+            // made from a copy: a copy does not carry the striking areas.)
+            const std::shared_ptr<const cPreparedPattern> ready =
+                plugin->PrepareStored(std::shared_ptr<const cStomachPattern>(s.get(), [](const cStomachPattern*) {}));
+            EXPECT_EQ(query->Compare(*ready), plugin->ComparePatterns(probe, *s));
+            EXPECT_LE(ready->MemoryUsage(), 4096u);
+        }
     }
 
-    ForeignPattern foreign;
-    EXPECT_THROW(plugin->PrepareQuery(foreign), std::bad_cast);
-    EXPECT_THROW(plugin->PrepareQuery(*stored[0])->Compare(foreign), std::bad_cast);
+    auto foreign = std::make_shared<ForeignPattern>();
+    EXPECT_THROW(plugin->PrepareQuery(*foreign), std::bad_cast);
+    EXPECT_THROW(plugin->PrepareQuery(*stored[0])->Compare(*foreign), std::bad_cast);
+    EXPECT_THROW(plugin->PrepareStored(foreign), std::bad_cast);
+    const bp_detail::PlainStored plain(foreign);
+    EXPECT_THROW(plugin->PrepareQuery(*stored[0])->Compare(plain), std::bad_cast);
 }
 
 TEST(PluginExports, MissingPatternFileThrowsFileNotFoundAcrossTheBoundary)

@@ -79,7 +79,14 @@ TEST(PreparedQuery, OneQueryServesManyThreadsAtOnce)
     for (const auto& p : s.patterns)
         serial.push_back(patternEquality(s.probe, *p));
 
-    const auto parallel = onEightThreads(serial.size(), [&](int, size_t i) { return query.compare(*s.patterns[i]); });
+    // Half the threads against the patterns, half against their cached
+    // form, which all threads share.
+    std::vector<PreparedStored> cached;
+    for (const auto& p : s.patterns)
+        cached.emplace_back(*p);
+    const auto parallel = onEightThreads(serial.size(), [&](int t, size_t i) {
+        return t % 2 ? query.compare(cached[i]) : query.compare(*s.patterns[i]);
+    });
     for (int t = 0; t < 8; ++t)
         EXPECT_EQ(parallel[t], serial) << "thread " << t;
 }
