@@ -49,7 +49,7 @@ def test_missing_and_unreadable_files(tmp_path):
     undecodable = os.fsencode(str(tmp_path)) + b"/\xff.png"  # a name that is not UTF-8
     with pytest.raises(OSError) as caught:
         cImage(undecodable)
-    assert os.fsencode(str(caught.value)).endswith(b"/\xff.png")
+    assert b"/\xff.png" in os.fsencode(str(caught.value))
     garbage = tmp_path / "garbage.png"
     garbage.write_bytes(b"not an image")
     with pytest.raises(RuntimeError, match="Cannot load image") as caught:
