@@ -12,7 +12,6 @@
 #include "DBConnector.h"
 #include "Log.h"
 #include "PluginLibrary.h"
-#include "ProgramFolder.h"
 #include "Settings.h"
 #include "Sorters.h"
 #include "TranslatedFormat.h"
@@ -65,19 +64,7 @@ bool luApp::OnInit()
     std::cout << "start" << std::endl;
     try {
         SetAppName(kProduct);
-        {
-            wxLogNull quiet;  // missing system catalogues are no error
-            Locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-        }
-        // Catalogues lie beside the program and in the common data folder.
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(FromUtf8(ProgramFolder()));
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(FromUtf8(GetCmnDataDir()));
-        {
-            wxLogNull quiet;
-            Locale.AddCatalog("wxstd");
-            Locale.AddCatalog("common");
-            Locale.AddCatalog("Lineup");
-        }
+        InitProgramLocale(Locale, GetCmnDataDir(), {"wxstd", "common", "Lineup"});
         bp::SetTextTranslator([](const char* source) { return ToUtf8(CheckedTranslation(source)); });
         auto log = std::make_unique<cLog>(GetCmnDataDir() + "../Lineup.log");
         log->SetSink(std::make_shared<WindowSink>());

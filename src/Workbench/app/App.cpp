@@ -135,20 +135,7 @@ bool cApp::OnInit()
     try {
         MustExitFlag = false;
         SetAppName(_(kProduct));
-        {
-            wxLogNull quiet;  // missing system catalogues are no error
-            Locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-        }
-        // Catalogues lie beside the program (where "." pointed originally)
-        // and in the common data folder.
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(FromUtf8(ProgramFolder()));
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(FromUtf8(GetCmnDataDir()));
-        {
-            wxLogNull quiet;
-            Locale.AddCatalog("workbench");
-            Locale.AddCatalog("common");
-            Locale.AddCatalog("wxstd");
-        }
+        InitProgramLocale(Locale, GetCmnDataDir(), {"workbench", "common", "wxstd"});
         bp::SetTextTranslator([](const char* source) { return ToUtf8(CheckedTranslation(source)); });
         g_App = this;
         StartLog();

@@ -7,6 +7,7 @@
 
 #include "DBConnector.h"
 #include "ModuleNames.h"
+#include "ProgramFolder.h"
 #include "exceptions.h"
 
 cPluginLibrary::cPluginLibrary(const std::string& path) : Library(new wxDynamicLibrary)
@@ -43,6 +44,22 @@ void LoadLocaleForModule(wxLocale* locale, const std::string& name)
         return;
     wxLogNull quiet;  // a library without a catalogue is fine
     locale->AddCatalog(wxFileName(wxString::FromUTF8(name)).GetName());
+}
+
+void InitProgramLocale(wxLocale& locale, const std::string& cmnDataDir,
+                       std::initializer_list<const char*> catalogues)
+{
+    {
+        wxLogNull quiet;  // missing system catalogues are no error
+        locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+    }
+    // Catalogues lie beside the program (where "." pointed originally) and in
+    // the common data folder.
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(ProgramFolder()));
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(cmnDataDir));
+    wxLogNull quiet;
+    for (const char* catalogue : catalogues)
+        locale.AddCatalog(catalogue);
 }
 
 cDBConnector* BindDBConnector(const std::string& name, IApp* app, std::unique_ptr<cPluginLibrary>& library)

@@ -4,6 +4,7 @@
 // after a library, and the database connector of a species module.
 
 #include <memory>
+#include <initializer_list>
 #include <string>
 
 class IApp;
@@ -32,6 +33,11 @@ private:
 
 // Adds the catalogue named after the library (no folders, no extension).
 void LoadLocaleForModule(wxLocale* locale, const std::string& name);
+
+// Sets the user's language up with the program's catalogues, looked up beside
+// the program and in the common data folder.
+void InitProgramLocale(wxLocale& locale, const std::string& cmnDataDir,
+                       std::initializer_list<const char*> catalogues);
 
 // Loads the connector library of that name (resolved beside the program) into
 // library and makes its connector with the application object. Null when the
