@@ -75,6 +75,9 @@ luWndMain::luWndMain(wxWindow* parent, wxWindowID id, const wxString& title, con
 {
     SetupUI();
     Show();
+    // Shown at once, not held back for the window manager's decoration: see
+    // the Workbench frame.
+    Raise();
 }
 
 void luWndMain::SetupUI()

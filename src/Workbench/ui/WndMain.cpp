@@ -78,6 +78,11 @@ cWndMain::cWndMain(const std::string& title)
     Maximize();
     Layout();
     Show();
+    // Under a window manager the toolkit holds a new frame back until the
+    // manager reports its decoration, then shows it at a placeholder size
+    // below the menu bar's width (a GTK critical on standard error).
+    // Presenting it now shows it at its own size.
+    Raise();
 }
 
 cWndMain::~cWndMain() = default;
