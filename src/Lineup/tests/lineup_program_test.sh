@@ -170,5 +170,5 @@ wmctrl -c "Bellyprint Betrachter"
 [ "$(exited lineup)" = 0 ] && pass "third run ended with 0" || fail "third run: exit $(exited lineup)"
 wait $reaper
 
-grep -q "Assert" "$WORK/out.txt" && fail "toolkit assertion: $(grep -h Assert "$WORK/out.txt" | head -1)"
+toolkit_quiet "$WORK/out.txt"
 summary "lineup program"

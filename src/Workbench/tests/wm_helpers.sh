@@ -36,18 +36,12 @@ finish() { for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || break; sleep 0.1;
 # Waits until the log holds the line (the program reached that step).
 waitlog() { for _ in $(seq 300); do grep -qF -- "$1" "$LOG" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
 # Fails on any line of the toolkit's warnings or assertions in the files of
-# the program's output. Two GTK complaints are still open and are reported,
-# not failed, until they are found: a top-level window that GTK allocates
-# below its minimum once the window manager's frame arrives, and an event
-# for a widget that is not realized yet.
-OPEN_GTK_COMPLAINTS=(-e "gtk_distribute_natural_allocation: assertion 'extra_space >= 0' failed"
-                     -e "gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT (widget, event)' failed")
+# the program's output.
 toolkit_quiet() {
   local hit
   hit=$(grep -h -E -e "Gtk-CRITICAL|Gtk-WARNING|GLib-GObject-CRITICAL" -e "[Aa]ssert(ion)? .*failed|Assert failure" "$@" \
-        | grep -v -F "${OPEN_GTK_COMPLAINTS[@]}" | head -1)
+        | head -1)
   [ -z "$hit" ] && pass "no toolkit warning or assertion" || fail "toolkit: $hit"
-  grep -h -o -F "${OPEN_GTK_COMPLAINTS[@]}" "$@" | sort -u | sed 's/^/note: open GTK complaint: /'
 }
 # Ends the script with the summary of its checks.
 summary() {

@@ -154,11 +154,15 @@ explained() {
 }
 # Types a path into the chooser with that title until it closes (the first
 # Return may only leave the chooser's "Recent" list); Delete drops what the
-# chooser completes on its own.
+# chooser completes on its own. A chooser opens on its "Recent" list, with
+# the focus in its location field when an earlier chooser of the process left
+# that field open, but the field is hidden there, and GTK reports every key
+# sent to it on standard error: Alt+Home first shows the home folder and with
+# it the field, or a list in which the leading "/" opens it.
 choose() {
   waitwin "$1" || { fail "no chooser \"$1\""; return 1; }
   for _ in 1 2 3 4 5; do
-    wmctrl -a "$1"; sleep 0.5; xdotool key ctrl+l ctrl+a; xdotool type "$2"; sleep 0.3; xdotool key Delete Return
+    wmctrl -a "$1"; sleep 0.5; xdotool key alt+Home ctrl+a; xdotool type "$2"; sleep 0.3; xdotool key Delete Return
     gone "$1" && return 0
   done
   fail "chooser \"$1\" did not take $2"; return 1
