@@ -154,11 +154,12 @@ explained() {
 }
 # Types a path into the chooser with that title until it closes (the first
 # Return may only leave the chooser's "Recent" list); Delete drops what the
-# chooser completes on its own. A chooser opens on its "Recent" list, with
-# the focus in its location field when an earlier chooser of the process left
-# that field open, but the field is hidden there, and GTK reports every key
-# sent to it on standard error: Alt+Home first shows the home folder and with
-# it the field, or a list in which the leading "/" opens it.
+# chooser completes on its own. A chooser opens on its "Recent" list; when
+# an earlier chooser of the process left its location field open, the focus
+# is in that field although the list hides it, and GTK reports every key sent
+# there on standard error (Ctrl+L only toggles the field). Alt+Home first
+# shows the home folder: with the field, or with a list in which the leading
+# "/" opens it.
 choose() {
   waitwin "$1" || { fail "no chooser \"$1\""; return 1; }
   for _ in 1 2 3 4 5; do
