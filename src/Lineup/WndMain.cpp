@@ -75,8 +75,9 @@ luWndMain::luWndMain(wxWindow* parent, wxWindowID id, const wxString& title, con
 {
     SetupUI();
     Show();
-    // Shown at once, not held back for the window manager's decoration: see
-    // the Workbench frame.
+    // Presented at once: held back until the window manager reports its
+    // decoration, the toolkit would first show the frame at a placeholder
+    // size below the menu bar's width (a GTK critical on standard error).
     Raise();
 }
 
