@@ -236,13 +236,18 @@ std::vector<PatternID> cRanking::GetMostSimiliar(const cStomachPattern& pattern,
     // The new pattern is prepared once and compared with every stored one.
     const std::unique_ptr<cPreparedQuery> query = Plugin.PrepareQuery(pattern);
     // One result vector per worker, merged after the join: no lock per pair.
-    std::vector<std::vector<ResultPair>> perWorker(static_cast<std::size_t>(workers));
+    // Each on a cache line of its own, so that workers appending do not
+    // invalidate each other's.
+    struct alignas(64) WorkerResults {
+        std::vector<ResultPair> pairs;
+    };
+    std::vector<WorkerResults> perWorker(static_cast<std::size_t>(workers));
     auto job = [&](std::uint32_t id, int w) {
         const HeldPatterns held(stored, id, Log);
         const auto& patterns = held.get();
         if (Log)
             Log->Message("F199", "");
-        auto& out = perWorker[static_cast<std::size_t>(w)];
+        auto& out = perWorker[static_cast<std::size_t>(w)].pairs;
         for (std::size_t k = 0; k < patterns.size(); ++k) {
             const float score = query->Compare(*patterns[k]);
             if (std::isnan(score) && Log)
@@ -261,7 +266,7 @@ std::vector<PatternID> cRanking::GetMostSimiliar(const cStomachPattern& pattern,
     LastResult.clear();
     std::vector<ResultPair> pairs;
     for (auto& v : perWorker)
-        pairs.insert(pairs.end(), v.begin(), v.end());
+        pairs.insert(pairs.end(), v.pairs.begin(), v.pairs.end());
     if (Log)
         Log->Message("Sorting similarities.", "Debug");
     SortRanking(pairs);

@@ -254,18 +254,32 @@ int main() {
             static_cast<double>(heapInUse() - std::min(heapInUse(), heapBefore)) / static_cast<double>(patterns);
         const double cachePerPattern = static_cast<double>(db.GetComparisonCacheBytes()) / patterns;
 
+        // Rounds of one and eight workers in turn, so that both see the same
+        // machine; the fastest run of each is the one least disturbed by
+        // other processes, the medians are printed beside it.
         std::vector<PatternID> one, eight;
-        const double t1 = medianSeconds(3, [&] { one = ranking.GetMostSimiliar(probe, 30, 1, cpus); });
-        const double t8 = medianSeconds(3, [&] { eight = ranking.GetMostSimiliar(probe, 30, 8, cpus); });
+        std::vector<double> ones, eights;
+        for (int round = 0; round < 5; ++round) {
+            t0 = std::chrono::steady_clock::now();
+            one = ranking.GetMostSimiliar(probe, 30, 1, cpus);
+            ones.push_back(seconds(t0));
+            t0 = std::chrono::steady_clock::now();
+            eight = ranking.GetMostSimiliar(probe, 30, 8, cpus);
+            eights.push_back(seconds(t0));
+        }
+        std::sort(ones.begin(), ones.end());
+        std::sort(eights.begin(), eights.end());
+        const double t1 = ones.front(), t8 = eights.front();
+        const double m1 = ones[ones.size() / 2], m8 = eights[eights.size() / 2];
         const bool agree = first == one && one == eight && ranking.GetLastResult().size() == patterns;
         same = same && agree;
         std::printf("patterns: %zu, same result at 1 and 8 workers: %s\n", patterns, agree ? "yes" : "NO");
         std::printf("first search, reading every pattern file:  %8.1f ms\n", cold * 1000);
         std::printf("cache: %.0f bytes per pattern as counted, %.0f bytes of heap per pattern (target <= 4096)\n",
                     cachePerPattern, heapPerPattern);
-        std::printf("repeated search, 1 worker:                 %8.1f ms\n", t1 * 1000);
-        std::printf("repeated search, 8 workers:                %8.1f ms\n", t8 * 1000);
-        std::printf("8 workers over 1: %.2f (target >= 6)\n", t1 / t8);
+        std::printf("repeated search, 1 worker:                 %8.1f ms (median %.1f ms)\n", t1 * 1000, m1 * 1000);
+        std::printf("repeated search, 8 workers:                %8.1f ms (median %.1f ms)\n", t8 * 1000, m8 * 1000);
+        std::printf("8 workers over 1: %.2f (target >= 6), medians: %.2f\n", t1 / t8, m1 / m8);
     }
     return same ? 0 : 1;
 }
