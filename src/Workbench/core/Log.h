@@ -64,7 +64,9 @@ private:
     std::shared_ptr<ILogSink> SinkForThisThread();
 
     std::mutex Mutex;
-    std::ofstream File;
+    std::ofstream File;  // written only by the thread that set Writing
+    std::string Pending;
+    bool Writing = false;
     std::string LogPath;
     std::string JournalPath;
     std::thread::id MainThread;

@@ -28,22 +28,29 @@ void SortRanking(std::vector<ResultPair>& pairs) {
     std::sort(pairs.begin(), pairs.end(), RanksBefore);
 }
 
-std::string ProgressLine(int count, int total) {
+namespace {
+std::string progressLine(const std::string& format, int count, int total) {
     const long long percent =
         total > 0 ? std::min<long long>(100, (static_cast<long long>(count) + 1) * 100 / total) : 100;
     char buf[128];
-    std::snprintf(buf, sizeof buf, bp::TranslateText("Done: %6d of %6d (%d Percent)").c_str(), count, total,
-                  static_cast<int>(percent));
+    std::snprintf(buf, sizeof buf, format.c_str(), count, total, static_cast<int>(percent));
     return buf;
 }
+}  // namespace
 
+std::string ProgressLine(int count, int total) {
+    return progressLine(bp::TranslateText("Done: %6d of %6d (%d Percent)"), count, total);
+}
+
+// Two lines an animal: translated once for the whole batch.
 void LogProgress(ILog* log, int first, int last, int total) {
-    if (!log)
+    if (!log || first > last)
         return;
     const std::string component = bp::TranslateText("Comparison");
+    const std::string format = bp::TranslateText("Done: %6d of %6d (%d Percent)");
     for (int count = first; count <= last; ++count) {
         log->Message("F17", "");
-        log->Message(ProgressLine(count, total), component);
+        log->Message(progressLine(format, count, total), component);
     }
 }
 

@@ -5,7 +5,8 @@
 // comparison cache, (c) the bare prepared comparison of the same patterns
 // held in memory on all cores.
 // 50,000 patterns: the first search (which fills the cache), the cache's
-// memory per pattern, and a repeated search with 8 workers against one.
+// memory per pattern, and a repeated search with 8 workers against one,
+// without and with the program's log, beside the bare comparison's.
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "KMPattern.h"
+#include "Log.h"
 #include "PatPlugin.h"
 #include "PatternComparer.h"
 #include "PixelCore.h"
@@ -287,6 +289,13 @@ int main() {
         const Pairing search = inTurn(
             5, [&] { one = ranking.GetMostSimiliar(probe, 30, 1, cpus); },
             [&] { eight = ranking.GetMostSimiliar(probe, 30, 8, cpus); });
+        // The same with the program's log, which gets a line per animal
+        // from the workers and two per animal from the progress.
+        cLog log((folder.path() / "ranking.log").string());
+        cRanking logged(db, plugin, &log);
+        const Pairing withLog = inTurn(
+            3, [&] { logged.GetMostSimiliar(probe, 30, 1, cpus); },
+            [&] { logged.GetMostSimiliar(probe, 30, 8, cpus); });
         // What this machine gives eight threads of the bare comparison: its
         // cores slow down when all of them are busy.
         const Pairing bare = inTurn(
@@ -303,6 +312,8 @@ int main() {
                     search.median8 * 1000);
         std::printf("8 workers over 1: %.2f (target >= 6), medians: %.2f\n", search.best1 / search.best8,
                     search.median1 / search.median8);
+        std::printf("with the program's log, 1 worker: %.1f ms, 8 workers: %.1f ms, 8 over 1: %.2f\n",
+                    withLog.best1 * 1000, withLog.best8 * 1000, withLog.best1 / withLog.best8);
         std::printf("bare comparison in memory, 8 threads over 1: %.2f, medians: %.2f (what the machine gives)\n",
                     bare.best1 / bare.best8, bare.median1 / bare.median8);
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -95,11 +96,16 @@ TEST_F(LogTest, ThreadsWriteWholeLines) {
     }
     const std::regex logLine(kTime + R"(WARNING:  \[W\] thread (\d) line (\d+))");
     std::set<std::string> seen;
+    std::map<std::string, int> lastOfThread;
     for (const auto& line : Lines(file)) {
         std::smatch m;
-        if (std::regex_match(line, m, logLine))
+        if (std::regex_match(line, m, logLine)) {
             seen.insert(m[1].str() + "/" + m[2].str());
-        else
+            // each thread's lines stay in the order it wrote them
+            const int i = std::stoi(m[2].str());
+            EXPECT_GT(i, lastOfThread.emplace(m[1].str(), -1).first->second) << line;
+            lastOfThread[m[1].str()] = i;
+        } else
             EXPECT_NE(line.find("MESSAGE: [General] "), std::string::npos) << line;
     }
     const std::regex journalLine(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}: thread (\d) line (\d+))");
