@@ -80,6 +80,10 @@ void cLog::Log(const std::string& line) {
     if (!File.is_open())
         return;
     Pending += '[' + getTime() + "] " + line + '\n';  // the time taken under the lock keeps lines in time order
+    writePending(lock);
+}
+
+void cLog::writePending(std::unique_lock<std::mutex>& lock) {
     if (Writing)
         return;
     Writing = true;
@@ -94,6 +98,25 @@ void cLog::Log(const std::string& line) {
         lock.lock();
     }
     Writing = false;
+}
+
+void cLog::Messages(const std::vector<std::pair<std::string, std::string>>& messages) {
+    const std::string* shown = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        if (File.is_open()) {
+            const std::string time = getTime();
+            for (const auto& [text, component] : messages)
+                Pending += '[' + time + "] MESSAGE: " + EncloseComponentName(component) + text + '\n';
+            writePending(lock);
+        }
+    }
+    for (const auto& [text, component] : messages)
+        if (component != "Stack" && component != "Debug")
+            shown = &text;
+    if (shown)
+        if (auto sink = SinkForThisThread())
+            sink->ShowStatus(*shown);
 }
 
 void cLog::Journal(const std::string& text) {

@@ -42,16 +42,24 @@ std::string ProgressLine(int count, int total) {
     return progressLine(bp::TranslateText("Done: %6d of %6d (%d Percent)"), count, total);
 }
 
-// Two lines an animal: translated once for the whole batch.
+// Two lines an animal, thousands a second in a large search: the program's
+// log gets each batch in one write.
 void LogProgress(ILog* log, int first, int last, int total) {
     if (!log || first > last)
         return;
     const std::string component = bp::TranslateText("Comparison");
     const std::string format = bp::TranslateText("Done: %6d of %6d (%d Percent)");
+    std::vector<std::pair<std::string, std::string>> lines;
     for (int count = first; count <= last; ++count) {
-        log->Message("F17", "");
-        log->Message(progressLine(format, count, total), component);
+        lines.emplace_back("F17", "");
+        lines.emplace_back(progressLine(format, count, total), component);
     }
+    if (auto* file = dynamic_cast<cLog*>(log)) {
+        file->Messages(lines);
+        return;
+    }
+    for (const auto& [text, lineComponent] : lines)
+        log->Message(text, lineComponent);
 }
 
 int ResolveWorkerCount(int setting, int processors, std::size_t animals, ILog* log) {

@@ -192,6 +192,36 @@ TEST_F(LogTest, SinkGetsMainThreadStatusAndErrorsOnly) {
     EXPECT_EQ(sink->errors.size(), 1u);
 }
 
+// A batch of messages writes the lines Message writes one by one; the status
+// bar gets only the last one it would have shown.
+TEST_F(LogTest, MessagesInOneGoWriteWhatMessageWrites) {
+    const std::vector<std::pair<std::string, std::string>> batch = {
+        {"F17", ""}, {"Done: 1", "Comparison"}, {"F17", ""}, {"Done: 2", "Comparison"}, {"sorted", "Debug"}};
+    const fs::path single = Root / "single.log", batched = Root / "batched.log";
+    auto sink = std::make_shared<RecordingSink>();
+    {
+        cLog one(single.string());
+        for (const auto& [text, component] : batch)
+            one.Message(text, component);
+        cLog all(batched.string());
+        all.SetSink(sink);
+        all.Messages(batch);
+        std::thread([&all, &batch] { all.Messages(batch); }).join();
+        all.SetSink(nullptr);
+    }
+    auto withoutTime = [](std::vector<std::string> lines) {
+        for (auto& line : lines)
+            line = line.substr(23);
+        return lines;
+    };
+    const auto once = withoutTime(Lines(single));
+    ASSERT_EQ(once.size(), batch.size() + 3);
+    auto expected = once;  // the batch twice, before the closing line
+    expected.insert(expected.end() - 1, once.begin() + 2, once.end() - 1);
+    EXPECT_EQ(withoutTime(Lines(batched)), expected);
+    EXPECT_EQ(sink->status, (std::vector<std::string>{"Done: 2"}));
+}
+
 TEST_F(LogTest, StackLoggerNestsAndCountsWithoutALog) {
     {
         stackLogger outer("no log");  // counts, writes nothing
