@@ -1,6 +1,7 @@
 #include "Log.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -53,19 +54,69 @@ cLog::~cLog() {
     }
 }
 
-std::string cLog::getTime() { return bp::NowText(); }
+// A search logs thousands of lines a second: each thread formats the time
+// once a second.
+std::string cLog::getTime() {
+    thread_local std::time_t second = -1;
+    thread_local std::string text;
+    const std::time_t now = std::time(nullptr);
+    if (now != second) {
+        text = bp::FormatTimeText(now);
+        second = now;
+    }
+    return text;
+}
 
 std::string cLog::EncloseComponentName(const std::string& component) {
     return "[" + (component.empty() ? std::string("General") : component) + "] ";
 }
 
+// The comparison's workers log a line per animal: a line is queued under the
+// lock and written by whichever thread is writing already, so that workers
+// do not wait in turn for one write each. Every line has reached the file,
+// in the order of the queue, when the writing thread returns.
 void cLog::Log(const std::string& line) {
-    std::lock_guard<std::mutex> lock(Mutex);
+    std::unique_lock<std::mutex> lock(Mutex);
     if (!File.is_open())
         return;
-    File.clear();  // one failed write must not silence every later line
-    File << '[' << getTime() << "] " << line << '\n';
-    File.flush();
+    Pending += '[' + getTime() + "] " + line + '\n';  // the time taken under the lock keeps lines in time order
+    writePending(lock);
+}
+
+void cLog::writePending(std::unique_lock<std::mutex>& lock) {
+    if (Writing)
+        return;
+    Writing = true;
+    std::string text;
+    while (!Pending.empty()) {
+        text.clear();
+        text.swap(Pending);
+        lock.unlock();
+        File.clear();  // one failed write must not silence every later line
+        File.write(text.data(), static_cast<std::streamsize>(text.size()));
+        File.flush();
+        lock.lock();
+    }
+    Writing = false;
+}
+
+void cLog::Messages(const std::vector<std::pair<std::string, std::string>>& messages) {
+    const std::string* shown = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        if (File.is_open()) {
+            const std::string time = getTime();
+            for (const auto& [text, component] : messages)
+                Pending += '[' + time + "] MESSAGE: " + EncloseComponentName(component) + text + '\n';
+            writePending(lock);
+        }
+    }
+    for (const auto& [text, component] : messages)
+        if (component != "Stack" && component != "Debug")
+            shown = &text;
+    if (shown)
+        if (auto sink = SinkForThisThread())
+            sink->ShowStatus(*shown);
 }
 
 void cLog::Journal(const std::string& text) {

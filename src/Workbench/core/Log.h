@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ILog.h"
 
@@ -54,6 +56,10 @@ public:
 
     // Writes one time-stamped line.
     void Log(const std::string& line);
+    // Messages (text, component) written in one go, in order, as Message
+    // writes them; the status bar gets the last one that it would show,
+    // which is what it shows after each of them in turn.
+    void Messages(const std::vector<std::pair<std::string, std::string>>& messages);
     static std::string getTime();
     static std::string EncloseComponentName(const std::string& component);
 
@@ -62,9 +68,13 @@ public:
 
 private:
     std::shared_ptr<ILogSink> SinkForThisThread();
+    // Writes the queued lines unless another thread is writing them; Mutex held.
+    void writePending(std::unique_lock<std::mutex>& lock);
 
     std::mutex Mutex;
-    std::ofstream File;
+    std::ofstream File;  // written only by the thread that set Writing
+    std::string Pending;
+    bool Writing = false;
     std::string LogPath;
     std::string JournalPath;
     std::thread::id MainThread;

@@ -28,23 +28,38 @@ void SortRanking(std::vector<ResultPair>& pairs) {
     std::sort(pairs.begin(), pairs.end(), RanksBefore);
 }
 
-std::string ProgressLine(int count, int total) {
+namespace {
+std::string progressLine(const std::string& format, int count, int total) {
     const long long percent =
         total > 0 ? std::min<long long>(100, (static_cast<long long>(count) + 1) * 100 / total) : 100;
     char buf[128];
-    std::snprintf(buf, sizeof buf, bp::TranslateText("Done: %6d of %6d (%d Percent)").c_str(), count, total,
-                  static_cast<int>(percent));
+    std::snprintf(buf, sizeof buf, format.c_str(), count, total, static_cast<int>(percent));
     return buf;
 }
+}  // namespace
 
+std::string ProgressLine(int count, int total) {
+    return progressLine(bp::TranslateText("Done: %6d of %6d (%d Percent)"), count, total);
+}
+
+// Two lines an animal, thousands a second in a large search: the program's
+// log gets each batch in one write.
 void LogProgress(ILog* log, int first, int last, int total) {
-    if (!log)
+    if (!log || first > last)
         return;
     const std::string component = bp::TranslateText("Comparison");
+    const std::string format = bp::TranslateText("Done: %6d of %6d (%d Percent)");
+    std::vector<std::pair<std::string, std::string>> lines;
     for (int count = first; count <= last; ++count) {
-        log->Message("F17", "");
-        log->Message(ProgressLine(count, total), component);
+        lines.emplace_back("F17", "");
+        lines.emplace_back(progressLine(format, count, total), component);
     }
+    if (auto* file = dynamic_cast<cLog*>(log)) {
+        file->Messages(lines);
+        return;
+    }
+    for (const auto& [text, lineComponent] : lines)
+        log->Message(text, lineComponent);
 }
 
 int ResolveWorkerCount(int setting, int processors, std::size_t animals, ILog* log) {
@@ -236,13 +251,18 @@ std::vector<PatternID> cRanking::GetMostSimiliar(const cStomachPattern& pattern,
     // The new pattern is prepared once and compared with every stored one.
     const std::unique_ptr<cPreparedQuery> query = Plugin.PrepareQuery(pattern);
     // One result vector per worker, merged after the join: no lock per pair.
-    std::vector<std::vector<ResultPair>> perWorker(static_cast<std::size_t>(workers));
+    // Each on a cache line of its own, so that workers appending do not
+    // invalidate each other's.
+    struct alignas(64) WorkerResults {
+        std::vector<ResultPair> pairs;
+    };
+    std::vector<WorkerResults> perWorker(static_cast<std::size_t>(workers));
     auto job = [&](std::uint32_t id, int w) {
         const HeldPatterns held(stored, id, Log);
         const auto& patterns = held.get();
         if (Log)
             Log->Message("F199", "");
-        auto& out = perWorker[static_cast<std::size_t>(w)];
+        auto& out = perWorker[static_cast<std::size_t>(w)].pairs;
         for (std::size_t k = 0; k < patterns.size(); ++k) {
             const float score = query->Compare(*patterns[k]);
             if (std::isnan(score) && Log)
@@ -261,7 +281,7 @@ std::vector<PatternID> cRanking::GetMostSimiliar(const cStomachPattern& pattern,
     LastResult.clear();
     std::vector<ResultPair> pairs;
     for (auto& v : perWorker)
-        pairs.insert(pairs.end(), v.begin(), v.end());
+        pairs.insert(pairs.end(), v.pairs.begin(), v.pairs.end());
     if (Log)
         Log->Message("Sorting similarities.", "Debug");
     SortRanking(pairs);

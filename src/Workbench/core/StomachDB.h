@@ -13,8 +13,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -241,7 +243,11 @@ private:
         std::vector<std::shared_ptr<const cPreparedPattern>> patterns;
         std::size_t bytes = 0;
     };
-    std::map<std::uint32_t, CachedAnimal> comparisonCache;
+    // Every search reads the cache once per animal on all workers; a cache hit
+    // takes only cacheLock, shared, so the workers do not queue on critSect.
+    // Changes hold critSect and cacheLock exclusively.
+    mutable std::shared_mutex cacheLock;
+    std::unordered_map<std::uint32_t, CachedAnimal> comparisonCache;
     std::uint64_t cacheGeneration = 0;  // grows with every change of an animal's patterns
     std::size_t cacheBytes = 0;
     std::size_t cacheBudget = kDefaultComparisonCacheBytes;

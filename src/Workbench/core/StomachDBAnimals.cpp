@@ -298,6 +298,13 @@ void cStomachDB::FreeAnimal_Raw(std::uint32_t id) {
 }
 
 std::vector<std::shared_ptr<const cPreparedPattern>> cStomachDB::GetComparisonPatterns(std::uint32_t id) {
+    {
+        // An animal in the cache exists: taking one out of the animals forgets it here.
+        std::shared_lock<std::shared_mutex> reading(cacheLock);
+        auto cached = comparisonCache.find(id);
+        if (cached != comparisonCache.end())
+            return cached->second.patterns;
+    }
     std::vector<std::shared_ptr<const cStomachPattern>> patterns;
     std::size_t unread = 0;
     std::uint64_t generation = 0;
@@ -340,6 +347,7 @@ std::vector<std::shared_ptr<const cPreparedPattern>> cStomachDB::GetComparisonPa
         cacheFullLogged = true;
         return entry.patterns;
     }
+    std::unique_lock<std::shared_mutex> writing(cacheLock);
     cacheBytes += entry.bytes;
     return comparisonCache.emplace(id, std::move(entry)).first->second.patterns;
 }
@@ -351,6 +359,7 @@ void cStomachDB::SetComparisonCacheBudget(std::size_t bytes) {
     cacheBudget = bytes;
     cacheFullLogged = false;
     if (cacheBytes > cacheBudget) {
+        std::unique_lock<std::shared_mutex> writing(cacheLock);
         comparisonCache.clear();
         cacheBytes = 0;
         ++cacheGeneration;
@@ -363,6 +372,7 @@ std::size_t cStomachDB::GetComparisonCacheBytes() const {
 }
 
 void cStomachDB::forgetComparisonPatterns(std::uint32_t id) {
+    std::unique_lock<std::shared_mutex> writing(cacheLock);
     auto cached = comparisonCache.find(id);
     if (cached != comparisonCache.end()) {
         cacheBytes -= cached->second.bytes;

@@ -5,7 +5,8 @@
 // comparison cache, (c) the bare prepared comparison of the same patterns
 // held in memory on all cores.
 // 50,000 patterns: the first search (which fills the cache), the cache's
-// memory per pattern, and a repeated search with 8 workers against one.
+// memory per pattern, and a repeated search with 8 workers against one,
+// without and with the program's log, beside the bare comparison's.
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "KMPattern.h"
+#include "Log.h"
 #include "PatPlugin.h"
 #include "PatternComparer.h"
 #include "PixelCore.h"
@@ -177,6 +179,51 @@ double medianSeconds(int runs, F&& f) {
     return t[t.size() / 2];
 }
 
+// The bare prepared comparison of the probe with every pattern held in
+// memory, handed out one at a time to `workers` threads, then the same sort
+// as the ranking's.
+void bareSearch(const cKMPattern& probe, const std::vector<PreparedStored>& inMemory, int workers) {
+    const PreparedQuery query(probe);
+    std::vector<std::vector<ResultPair>> perThread(static_cast<std::size_t>(workers));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w)
+        threads.emplace_back([&, w] {
+            auto& out = perThread[static_cast<std::size_t>(w)];
+            for (std::size_t k; (k = next.fetch_add(1)) < inMemory.size();)
+                out.push_back({query.compare(inMemory[k]),
+                               {static_cast<std::uint32_t>(k / 2 + 1), static_cast<std::int32_t>(k % 2)}});
+        });
+    for (auto& t : threads)
+        t.join();
+    std::vector<ResultPair> all;
+    for (auto& v : perThread)
+        all.insert(all.end(), v.begin(), v.end());
+    SortRanking(all);
+}
+
+// Runs `one` and `eight` in turn `rounds` times, so that both see the same
+// machine; gives back the fastest time of each (the run least disturbed by
+// other processes) and the medians.
+struct Pairing {
+    double best1, best8, median1, median8;
+};
+template <class F1, class F8>
+Pairing inTurn(int rounds, F1&& one, F8&& eight) {
+    std::vector<double> t1, t8;
+    for (int round = 0; round < rounds; ++round) {
+        auto t0 = std::chrono::steady_clock::now();
+        one();
+        t1.push_back(seconds(t0));
+        t0 = std::chrono::steady_clock::now();
+        eight();
+        t8.push_back(seconds(t0));
+    }
+    std::sort(t1.begin(), t1.end());
+    std::sort(t8.begin(), t8.end());
+    return {t1.front(), t8.front(), t1[t1.size() / 2], t8[t8.size() / 2]};
+}
+
 }  // namespace
 
 int main() {
@@ -207,25 +254,7 @@ int main() {
         const double b = medianSeconds(5, [&] { cached = ranking.GetMostSimiliar(probe, 30, -1, cpus); });
 
         // (c) bare prepared comparison in memory on all cores, then the same sort
-        const double c = medianSeconds(5, [&] {
-            const PreparedQuery query(probe);
-            std::vector<std::vector<ResultPair>> perThread(static_cast<std::size_t>(cpus));
-            std::atomic<std::size_t> next{0};
-            std::vector<std::thread> threads;
-            for (int w = 0; w < cpus; ++w)
-                threads.emplace_back([&, w] {
-                    for (std::size_t k; (k = next.fetch_add(1)) < inMemory.size();)
-                        perThread[static_cast<std::size_t>(w)].push_back(
-                            {query.compare(inMemory[k]),
-                             {static_cast<std::uint32_t>(k / 2 + 1), static_cast<std::int32_t>(k % 2)}});
-                });
-            for (auto& t : threads)
-                t.join();
-            std::vector<ResultPair> all;
-            for (auto& v : perThread)
-                all.insert(all.end(), v.begin(), v.end());
-            SortRanking(all);
-        });
+        const double c = medianSeconds(5, [&] { bareSearch(probe, inMemory, cpus); });
         same = same && fromDisk == cached;
         std::printf("patterns: %zu, threads: %d, same result: %s\n", inMemory.size(), cpus,
                     fromDisk == cached ? "yes" : "NO");
@@ -238,7 +267,9 @@ int main() {
     // ---- 50,000 patterns
     {
         std::vector<std::unique_ptr<cKMPattern>> kept;
-        const std::string dbFile = writeDatabase((folder.path() / "large").string() + "/", 25000, false, 18, kept);
+        std::vector<PreparedStored> inMemory;
+        const std::string dbFile =
+            writeDatabase((folder.path() / "large").string() + "/", 25000, false, 18, kept, &inMemory);
         cStomachDB db(dbFile, nullptr, false, true, false, nullptr, &plugin);
         cRanking ranking(db, plugin, nullptr);
         const cKMPattern& probe = *kept[1];
@@ -255,17 +286,36 @@ int main() {
         const double cachePerPattern = static_cast<double>(db.GetComparisonCacheBytes()) / patterns;
 
         std::vector<PatternID> one, eight;
-        const double t1 = medianSeconds(3, [&] { one = ranking.GetMostSimiliar(probe, 30, 1, cpus); });
-        const double t8 = medianSeconds(3, [&] { eight = ranking.GetMostSimiliar(probe, 30, 8, cpus); });
+        const Pairing search = inTurn(
+            5, [&] { one = ranking.GetMostSimiliar(probe, 30, 1, cpus); },
+            [&] { eight = ranking.GetMostSimiliar(probe, 30, 8, cpus); });
+        // The same with the program's log, which gets a line per animal
+        // from the workers and two per animal from the progress.
+        cLog log((folder.path() / "ranking.log").string());
+        cRanking logged(db, plugin, &log);
+        const Pairing withLog = inTurn(
+            3, [&] { logged.GetMostSimiliar(probe, 30, 1, cpus); },
+            [&] { logged.GetMostSimiliar(probe, 30, 8, cpus); });
+        // What this machine gives eight threads of the bare comparison: its
+        // cores slow down when all of them are busy.
+        const Pairing bare = inTurn(
+            5, [&] { bareSearch(probe, inMemory, 1); }, [&] { bareSearch(probe, inMemory, 8); });
         const bool agree = first == one && one == eight && ranking.GetLastResult().size() == patterns;
         same = same && agree;
         std::printf("patterns: %zu, same result at 1 and 8 workers: %s\n", patterns, agree ? "yes" : "NO");
         std::printf("first search, reading every pattern file:  %8.1f ms\n", cold * 1000);
         std::printf("cache: %.0f bytes per pattern as counted, %.0f bytes of heap per pattern (target <= 4096)\n",
                     cachePerPattern, heapPerPattern);
-        std::printf("repeated search, 1 worker:                 %8.1f ms\n", t1 * 1000);
-        std::printf("repeated search, 8 workers:                %8.1f ms\n", t8 * 1000);
-        std::printf("8 workers over 1: %.2f (target >= 6)\n", t1 / t8);
+        std::printf("repeated search, 1 worker:                 %8.1f ms (median %.1f ms)\n", search.best1 * 1000,
+                    search.median1 * 1000);
+        std::printf("repeated search, 8 workers:                %8.1f ms (median %.1f ms)\n", search.best8 * 1000,
+                    search.median8 * 1000);
+        std::printf("8 workers over 1: %.2f (target >= 6), medians: %.2f\n", search.best1 / search.best8,
+                    search.median1 / search.median8);
+        std::printf("with the program's log, 1 worker: %.1f ms, 8 workers: %.1f ms, 8 over 1: %.2f\n",
+                    withLog.best1 * 1000, withLog.best8 * 1000, withLog.best1 / withLog.best8);
+        std::printf("bare comparison in memory, 8 threads over 1: %.2f, medians: %.2f (what the machine gives)\n",
+                    bare.best1 / bare.best8, bare.median1 / bare.median8);
     }
     return same ? 0 : 1;
 }

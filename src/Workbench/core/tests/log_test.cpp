@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -95,11 +96,16 @@ TEST_F(LogTest, ThreadsWriteWholeLines) {
     }
     const std::regex logLine(kTime + R"(WARNING:  \[W\] thread (\d) line (\d+))");
     std::set<std::string> seen;
+    std::map<std::string, int> lastOfThread;
     for (const auto& line : Lines(file)) {
         std::smatch m;
-        if (std::regex_match(line, m, logLine))
+        if (std::regex_match(line, m, logLine)) {
             seen.insert(m[1].str() + "/" + m[2].str());
-        else
+            // each thread's lines stay in the order it wrote them
+            const int i = std::stoi(m[2].str());
+            EXPECT_GT(i, lastOfThread.emplace(m[1].str(), -1).first->second) << line;
+            lastOfThread[m[1].str()] = i;
+        } else
             EXPECT_NE(line.find("MESSAGE: [General] "), std::string::npos) << line;
     }
     const std::regex journalLine(R"(\d{4}-[A-Z][a-z]{2}-\d{2} \d{2}:\d{2}:\d{2}: thread (\d) line (\d+))");
@@ -184,6 +190,36 @@ TEST_F(LogTest, SinkGetsMainThreadStatusAndErrorsOnly) {
     log.SetSink(nullptr);
     log.Error("after", "");
     EXPECT_EQ(sink->errors.size(), 1u);
+}
+
+// A batch of messages writes the lines Message writes one by one; the status
+// bar gets only the last one it would have shown.
+TEST_F(LogTest, MessagesInOneGoWriteWhatMessageWrites) {
+    const std::vector<std::pair<std::string, std::string>> batch = {
+        {"F17", ""}, {"Done: 1", "Comparison"}, {"F17", ""}, {"Done: 2", "Comparison"}, {"sorted", "Debug"}};
+    const fs::path single = Root / "single.log", batched = Root / "batched.log";
+    auto sink = std::make_shared<RecordingSink>();
+    {
+        cLog one(single.string());
+        for (const auto& [text, component] : batch)
+            one.Message(text, component);
+        cLog all(batched.string());
+        all.SetSink(sink);
+        all.Messages(batch);
+        std::thread([&all, &batch] { all.Messages(batch); }).join();
+        all.SetSink(nullptr);
+    }
+    auto withoutTime = [](std::vector<std::string> lines) {
+        for (auto& line : lines)
+            line = line.substr(23);
+        return lines;
+    };
+    const auto once = withoutTime(Lines(single));
+    ASSERT_EQ(once.size(), batch.size() + 3);
+    auto expected = once;  // the batch twice, before the closing line
+    expected.insert(expected.end() - 1, once.begin() + 2, once.end() - 1);
+    EXPECT_EQ(withoutTime(Lines(batched)), expected);
+    EXPECT_EQ(sink->status, (std::vector<std::string>{"Done: 2"}));
 }
 
 TEST_F(LogTest, StackLoggerNestsAndCountsWithoutALog) {
