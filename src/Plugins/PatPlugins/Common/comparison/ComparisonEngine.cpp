@@ -549,12 +549,7 @@ struct Plan::Group {
     std::vector<int32_t> validCols;  // counted columns per column key (ColStride entries)
     bool shortRuns = false;          // every column key a run of at most 16 cells
     bool wideRuns = false;           // every column key a run of at most 32 cells
-    // Column keys by their number of counted columns (with equal counts the
-    // smallest sum wins): per class its count and, over ColStride lanes, 0
-    // for its keys and INT32_MAX for the others.
-    std::vector<int32_t> classCount;  // ascending
-    std::vector<int32_t> classLanes;
-    std::vector<int32_t> anyLanes;  // 0 for every column key, INT32_MAX for the padding
+    std::vector<float> colCells;     // validCols as floats (ColStride entries)
     std::vector<size_t> parts;
     // The row sums the parts need, ordered by row: rows[i] of the first
     // pattern against targets[j] of the second for rowStart[i] <= j <
@@ -650,16 +645,7 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
                 if (!run || valid > 32)
                     group->wideRuns = false;
             }
-            std::vector<int32_t> counts(group->validCols.begin(), group->validCols.begin() + C);
-            std::sort(counts.begin(), counts.end());
-            counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
-            for (size_t c = 0; c < static_cast<size_t>(ColStride); ++c)
-                group->anyLanes.push_back(c < C ? 0 : INT32_MAX);
-            for (int32_t v : counts) {
-                group->classCount.push_back(v);
-                for (size_t c = 0; c < static_cast<size_t>(ColStride); ++c)
-                    group->classLanes.push_back(c < C && group->validCols[c] == v ? 0 : INT32_MAX);
-            }
+            group->colCells.assign(group->validCols.begin(), group->validCols.end());
             Groups.push_back(std::move(group));
         }
         Groups[gi]->parts.push_back(i);
@@ -962,49 +948,43 @@ void addBlocks(const int32_t* table, size_t n, const uint32_t* ids, const uint32
         addInto(acc, table + static_cast<size_t>(*ids) * n, n);
 }
 
-// The least of the sums (not negative) in the lanes where others is 0; the
-// other lanes hold INT32_MAX there. n: a multiple of 4.
-inline int32_t leastOf(const int32_t* sums, const int32_t* others, size_t n)
+// The fewest cells a transform must count to be scored, as a float that
+// every possible count (below 2^24) compares with exactly.
+inline float leastCount(double minCount)
 {
-#ifdef __SSE2__
-    auto min = [](__m128i a, __m128i b) {
-        const __m128i greater = _mm_cmpgt_epi32(a, b);
-        return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
-    };
-    auto lanes = [&](size_t c) {
-        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + c)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(others + c)));
-    };
-    __m128i m = lanes(0);
-    for (size_t c = 4; c < n; c += 4)
-        m = min(m, lanes(c));
-    m = min(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
-    m = min(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtsi128_si32(m);
-#else
-    int32_t least = INT32_MAX;
-    for (size_t c = 0; c < n; ++c)
-        least = std::min(least, sums[c] | others[c]);
-    return least;
-#endif
+    double least = std::max(1.0, std::ceil(minCount));
+    if (!(least <= 16777216.0))
+        least = 16777216.0;
+    return static_cast<float>(least);
 }
 
-// The largest of n ints (n: a multiple of 4).
-inline int64_t mostOf(const int32_t* v, size_t n)
+// Raises best[c] to the score -sums[c] / n of each lane c < lanes (a multiple
+// of 4) that counts n >= least cells: n is counts[c], or cells[c] * rows
+// without counts. Sums and counts below 2^24 are exact in float, and the
+// float quotient of two floats rounds as their double quotient rounded to
+// float does (double carries more than twice float's digits), which is how
+// a transform's score is made.
+inline void raiseBest(const int32_t* sums, const int32_t* counts, const float* cells, float rows, float least,
+                      size_t lanes, float* best)
 {
 #ifdef __SSE2__
-    auto max = [](__m128i a, __m128i b) {
-        const __m128i greater = _mm_cmpgt_epi32(a, b);
-        return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
-    };
-    __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-    for (size_t c = 4; c < n; c += 4)
-        m = max(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + c)));
-    m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
-    m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtsi128_si32(m);
+    const __m128 lo = _mm_set1_ps(least), none = _mm_set1_ps(-INFINITY), r = _mm_set1_ps(rows);
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t c = 0; c < lanes; c += 4) {
+        const __m128 n = counts ? _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + c)))
+                                : _mm_mul_ps(_mm_loadu_ps(cells + c), r);
+        const __m128i negated = _mm_sub_epi32(zero, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + c)));
+        const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(negated), n);
+        const __m128 counted = _mm_cmpge_ps(n, lo);
+        const __m128 v = _mm_or_ps(_mm_and_ps(counted, q), _mm_andnot_ps(counted, none));
+        _mm_storeu_ps(best + c, _mm_max_ps(_mm_loadu_ps(best + c), v));
+    }
 #else
-    return *std::max_element(v, v + n);
+    for (size_t c = 0; c < lanes; ++c) {
+        const float n = counts ? static_cast<float>(counts[c]) : cells[c] * rows;
+        if (n >= least)
+            best[c] = std::max(best[c], static_cast<float>(-sums[c]) / n);
+    }
 #endif
 }
 
@@ -1023,6 +1003,9 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
         ws.acc.resize(CS);
     if (ws.accCount.size() < CS)
         ws.accCount.resize(CS);
+    if (ws.best.size() < CS)
+        ws.best.resize(CS);
+    float* const best = ws.best.data();
     int32_t* const sums = ws.sums.data();
     int32_t* const counts = ws.counts.data();
     int32_t* const acc = ws.acc.data();
@@ -1127,19 +1110,10 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
             continue;
         }
         const bool fromTable = scoredFromTable(j);
-        // The best transform so far as the exact fraction total / count.
-        int64_t bestTotal = 0, bestCount = 0;
-        auto consider = [&](int64_t total, int64_t n) {
-            if (n == 0 || s.minCount > n)
-                return;
-            if (bestCount == 0 || total * bestCount < bestTotal * n) {
-                bestTotal = total;
-                bestCount = n;
-            }
-        };
+        // Every transform is scored, lane by lane: no bound to test, no branch.
+        std::fill(best, best + CS, -INFINITY);
+        const float least = leastCount(s.minCount);
         for (size_t k = 0; k < K && count > 0; ++k) {
-            const int32_t* sum = acc;
-            const int32_t* kept = accCount;
             int validRows = 0;
             if (!fromTable) {
                 const uint32_t* ids = g.blocks.data() + g.segRanges[first * (K + 1) + k];
@@ -1163,33 +1137,15 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
                         addInto(accCount, ws.segCounts.data() + more * CS, CS);
                     validRows += ws.segRows[more];
                 }
-            }
-            if (validRows == 0)
-                continue;
-            if (masked) {
-                // No column key can win when even the least sum over the
-                // most cells cannot.
-                if (bestCount > 0 &&
-                    leastOf(sum, g.anyLanes.data(), CS) * bestCount >= bestTotal * mostOf(kept, CS))
+                if (validRows == 0)
                     continue;
-                for (size_t c = 0; c < C; ++c)
-                    consider(sum[c], kept[c]);
-                continue;
             }
-            // A class of column keys cannot win when even the least sum of
-            // all keys over its number of cells cannot.
-            const int64_t least = leastOf(sum, g.anyLanes.data(), CS);
-            const size_t classes = g.classCount.size();
-            for (size_t cl = classes; cl-- > 0;) {
-                const int64_t n = static_cast<int64_t>(validRows) * g.classCount[cl];
-                if (n == 0 || s.minCount > n || (bestCount > 0 && least * bestCount >= bestTotal * n))
-                    continue;
-                consider(classes == 1 ? least : leastOf(sum, g.classLanes.data() + cl * CS, CS), n);
-            }
+            raiseBest(acc, masked ? accCount : nullptr, g.colCells.data(), static_cast<float>(validRows), least, CS,
+                      best);
         }
-        // The quotient rounds as the transform's own score would.
-        if (bestCount > 0)
-            scores[g.parts[j]] = static_cast<float>(static_cast<double>(-bestTotal) / static_cast<double>(bestCount));
+        const float top = *std::max_element(best, best + CS);
+        if (top > -INFINITY)
+            scores[g.parts[j]] = top;
     }
 }
 

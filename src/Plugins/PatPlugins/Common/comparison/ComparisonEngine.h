@@ -109,6 +109,7 @@ private:
 struct Workspace {
     std::vector<unsigned char> rowsA, keepA, rowsB, keepB, keepAll;
     std::vector<int32_t> sums, counts, segSums, segCounts, segRows, acc, accCount;
+    std::vector<float> best;
     std::vector<int> columnMap;
     std::vector<unsigned char> segTabled;
     std::vector<sRect> parts;
