@@ -564,6 +564,10 @@ struct Plan::Group {
     std::vector<uint32_t> segRanges;
     std::vector<uint32_t> blocks;
     std::vector<std::pair<uint32_t, uint32_t>> partSegments;
+    // Per part, its row keys by the number of rows they count (K entries
+    // each): keys that count alike share their cells per column key, so
+    // that the least sum among them wins.
+    std::vector<uint32_t> keyOrder;
 };
 
 Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const std::vector<sRect>& parts)
@@ -777,6 +781,19 @@ bool Plan::buildRows(Group& group, int limH)
             addSegment(s.y0, s.y1, [&](size_t k, int y) { return targetsOfPart[j][k * rows + (y - s.y0)]; });
         }
     }
+    std::vector<uint32_t> rowsOfKey(K);
+    for (const auto& [first, count] : group.partSegments) {
+        for (size_t k = 0; k < K; ++k) {
+            rowsOfKey[k] = 0;
+            for (uint32_t e = first; e < first + count; ++e)
+                rowsOfKey[k] += group.segRanges[e * perSegment + k + 1] - group.segRanges[e * perSegment + k];
+        }
+        const size_t at = group.keyOrder.size();
+        for (size_t k = 0; k < K; ++k)
+            group.keyOrder.push_back(static_cast<uint32_t>(k));
+        std::stable_sort(group.keyOrder.begin() + at, group.keyOrder.end(),
+                         [&](uint32_t x, uint32_t y) { return rowsOfKey[x] < rowsOfKey[y]; });
+    }
     return true;
 }
 
@@ -988,6 +1005,176 @@ inline void raiseBest(const int32_t* sums, const int32_t* counts, const float* c
 #endif
 }
 
+// Where a part's row sums of one row key come from: its blocks of row sums
+// (one segment), or the segment table (several segments).
+struct KeyWalk {
+    size_t K, CS;
+    const uint32_t* order;  // the part's row keys, those that count alike in a run
+    uint32_t first, count;  // the part's segments
+    bool fromTable;
+    const uint32_t* segRanges;
+    const uint32_t* blocks;
+    const int32_t *sums, *counts;        // row sums; counts null: every cell kept
+    const int32_t *segSums, *segCounts;  // the segment table
+    const int32_t* segRows;
+    const float* cells;  // counted columns per column key
+    float least;         // fewest cells a transform must count
+};
+
+#ifdef BP_HAVE_AVX2_KERNEL
+// The lanes of Q * 4 column keys in registers: pairs of four in 256-bit
+// registers and a last four in a 128-bit one.
+template <size_t Q>
+struct KeyLanes {
+    static constexpr size_t Y = Q / 2, X = Q % 2, YS = Y > 0 ? Y : 1;
+    __m256i v[YS];
+    __m128i vx;
+
+    __attribute__((target("avx2"))) void clear()
+    {
+        for (size_t y = 0; y < Y; ++y)
+            v[y] = _mm256_setzero_si256();
+        vx = _mm_setzero_si128();
+    }
+    __attribute__((target("avx2"))) void add(const int32_t* p)
+    {
+        for (size_t y = 0; y < Y; ++y)
+            v[y] = _mm256_add_epi32(v[y], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8 * y)));
+        if (X)
+            vx = _mm_add_epi32(vx, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * Y)));
+    }
+    __attribute__((target("avx2"))) void keepLeast(const KeyLanes& o)
+    {
+        for (size_t y = 0; y < Y; ++y)
+            v[y] = _mm256_min_epi32(v[y], o.v[y]);
+        if (X)
+            vx = _mm_min_epi32(vx, o.vx);
+    }
+};
+
+template <size_t Q>
+struct BestLanes {
+    static constexpr size_t Y = Q / 2, X = Q % 2, YS = Y > 0 ? Y : 1;
+    __m256 best[YS];
+    __m128 bestX;
+    float least;
+
+    // Raises best by -sums / n in the lanes where n counts enough cells.
+    __attribute__((target("avx2"))) void raise(const KeyLanes<Q>& sums, const __m256* n, __m128 nx)
+    {
+        const __m256 none = _mm256_set1_ps(-INFINITY), lo = _mm256_set1_ps(least);
+        for (size_t y = 0; y < Y; ++y) {
+            const __m256 q =
+                _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_setzero_si256(), sums.v[y])), n[y]);
+            best[y] = _mm256_max_ps(best[y], _mm256_blendv_ps(none, q, _mm256_cmp_ps(n[y], lo, _CMP_GE_OQ)));
+        }
+        if (X) {
+            const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_setzero_si128(), sums.vx)), nx);
+            bestX = _mm_max_ps(bestX, _mm_blendv_ps(_mm_set1_ps(-INFINITY), q, _mm_cmpge_ps(nx, _mm_set1_ps(least))));
+        }
+    }
+    // With the counts of the cells kept.
+    __attribute__((target("avx2"))) void raise(const KeyLanes<Q>& sums, const KeyLanes<Q>& kept)
+    {
+        __m256 n[YS];
+        for (size_t y = 0; y < Y; ++y)
+            n[y] = _mm256_cvtepi32_ps(kept.v[y]);
+        raise(sums, n, _mm_cvtepi32_ps(kept.vx));
+    }
+    // With every cell of rows rows of the column keys' cells.
+    __attribute__((target("avx2"))) void raise(const KeyLanes<Q>& sums, const float* cells, int rows)
+    {
+        const __m256 r = _mm256_set1_ps(static_cast<float>(rows));
+        __m256 n[YS];
+        for (size_t y = 0; y < Y; ++y)
+            n[y] = _mm256_mul_ps(_mm256_loadu_ps(cells + 8 * y), r);
+        raise(sums, n, X ? _mm_mul_ps(_mm_loadu_ps(cells + 8 * Y), _mm256_castps256_ps128(r)) : _mm_setzero_ps());
+    }
+    __attribute__((target("avx2"))) float top() const
+    {
+        __m128 m = bestX;
+        for (size_t y = 0; y < Y; ++y)
+            m = _mm_max_ps(m, _mm_max_ps(_mm256_castps256_ps128(best[y]), _mm256_extractf128_ps(best[y], 1)));
+        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtss_f32(m);
+    }
+};
+
+// The best score of a part over all its transforms, the CS = Q * 4 column
+// keys in registers. Without masks, keys that count the same rows take the
+// least sum per column key, and only those minima are divided; with masks
+// every transform is divided. Exact as raiseBest is.
+template <size_t Q>
+__attribute__((target("avx2"))) float bestOverKeysAvx2(const KeyWalk& w)
+{
+    const bool masked = w.counts != nullptr;
+    BestLanes<Q> best;
+    for (size_t y = 0; y < BestLanes<Q>::YS; ++y)
+        best.best[y] = _mm256_set1_ps(-INFINITY);
+    best.bestX = _mm_set1_ps(-INFINITY);
+    best.least = w.least;
+    KeyLanes<Q> sum, kept, least;
+    least.clear();
+    int runRows = 0;  // rows counted by the keys in least
+    for (size_t i = 0; i < w.K; ++i) {
+        const size_t k = w.order[i];
+        int rows = 0;
+        sum.clear();
+        kept.clear();
+        if (!w.fromTable) {
+            const uint32_t* ids = w.blocks + w.segRanges[w.first * (w.K + 1) + k];
+            const uint32_t* end = w.blocks + w.segRanges[w.first * (w.K + 1) + k + 1];
+            rows = static_cast<int>(end - ids);
+            for (; ids != end; ++ids) {
+                sum.add(w.sums + static_cast<size_t>(*ids) * w.CS);
+                if (masked)
+                    kept.add(w.counts + static_cast<size_t>(*ids) * w.CS);
+            }
+        } else {
+            for (uint32_t e = w.first; e < w.first + w.count; ++e) {
+                const size_t at = e * w.K + k;
+                rows += w.segRows[at];
+                sum.add(w.segSums + at * w.CS);
+                if (masked)
+                    kept.add(w.segCounts + at * w.CS);
+            }
+        }
+        if (rows == 0)
+            continue;
+        if (masked) {
+            best.raise(sum, kept);
+        } else if (rows != runRows) {
+            if (runRows > 0)
+                best.raise(least, w.cells, runRows);
+            runRows = rows;
+            least = sum;
+        } else {
+            least.keepLeast(sum);
+        }
+    }
+    if (runRows > 0)
+        best.raise(least, w.cells, runRows);
+    return best.top();
+}
+
+// bestOverKeysAvx2 for the part's number of column keys; false where there
+// are too many for registers.
+bool bestOverKeys(const KeyWalk& w, float& best)
+{
+    switch (w.CS / 4) {
+#define BP_CASE(q)                        \
+    case q:                               \
+        best = bestOverKeysAvx2<q>(w);    \
+        return true;
+        BP_CASE(1) BP_CASE(2) BP_CASE(3) BP_CASE(4) BP_CASE(5) BP_CASE(6) BP_CASE(7) BP_CASE(8)
+#undef BP_CASE
+    default:
+        return false;
+    }
+}
+#endif
+
 }  // namespace
 
 void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace& ws, std::vector<float>& scores) const
@@ -1110,9 +1297,34 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
             continue;
         }
         const bool fromTable = scoredFromTable(j);
+        const float least = leastCount(s.minCount);
+#ifdef BP_HAVE_AVX2_KERNEL
+        if (haveAvx2()) {
+            const KeyWalk walk{K,
+                               CS,
+                               g.keyOrder.data() + j * K,
+                               first,
+                               count,
+                               fromTable,
+                               g.segRanges.data(),
+                               g.blocks.data(),
+                               sums,
+                               masked ? counts : nullptr,
+                               ws.segSums.data(),
+                               masked ? ws.segCounts.data() : nullptr,
+                               ws.segRows.data(),
+                               g.colCells.data(),
+                               least};
+            float top = -INFINITY;
+            if (count > 0 && bestOverKeys(walk, top)) {
+                if (top > -INFINITY)
+                    scores[g.parts[j]] = top;
+                continue;
+            }
+        }
+#endif
         // Every transform is scored, lane by lane: no bound to test, no branch.
         std::fill(best, best + CS, -INFINITY);
-        const float least = leastCount(s.minCount);
         for (size_t k = 0; k < K && count > 0; ++k) {
             int validRows = 0;
             if (!fromTable) {
