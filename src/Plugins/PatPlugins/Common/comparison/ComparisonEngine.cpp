@@ -290,48 +290,76 @@ __attribute__((target("avx2"))) inline __m128i fourSums(const __m256i s[4])
     return _mm_add_epi32(_mm256_castsi256_si128(four), _mm256_extracti128_si256(four, 1));
 }
 
+// The sums of |a - b| over the cells keep lets count, a already kept.
+__attribute__((target("avx2"))) inline __m256i runSum(__m256i keptA, const unsigned char* b, __m256i keep)
+{
+    return _mm256_sad_epu8(keptA, _mm256_and_si256(load32(b), keep));
+}
+
 // Row sums of column keys that are each one run of at most 32 cells, with
 // the keep masks of both patterns when ka is set (counts then receives the
-// number of cells both keep). Reads 32 bytes from the start of every run;
-// the padding keys (up to CS) keep no cell and sum to 0.
+// number of cells both keep). A pair of rows that both keep every cell
+// (fullA and fullB, per row) is summed as without masks. Reads 32 bytes from
+// the start of every run; the padding keys (up to CS) keep no cell and sum
+// to 0, and are not computed: the last four keys may hold up to three.
 __attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j, const unsigned char* ka,
-                                                           const unsigned char* kb, int32_t* counts)
+                                                           const unsigned char* kb, const unsigned char* fullA,
+                                                           const unsigned char* fullB, int32_t* counts)
 {
-    __m256i keep[kMaxShortKeys], rowA[kMaxShortKeys], keepA[kMaxShortKeys];
-    for (size_t c = 0; c < j.CS; ++c)
+    const size_t C = j.C, CS = j.CS, quads = C / 4 * 4;
+    const int* const to = j.to;
+    const int* const targets = j.targets;
+    const unsigned char* const b = j.b;
+    __m256i keep[kMaxShortKeys], rowA[kMaxShortKeys], keptA[kMaxShortKeys], keepA[kMaxShortKeys];
+    for (size_t c = 0; c < CS; ++c)
         keep[c] = firstBytes32(j.validCols[c]);
     for (size_t i = 0; i < j.numRows; ++i) {
         const size_t rowStartA = static_cast<size_t>(j.rows[i]) * j.aW;
-        for (size_t c = 0; c < j.CS; ++c) {
+        const bool wholeA = !ka || fullA[j.rows[i]];
+        for (size_t c = 0; c < CS; ++c) {
             rowA[c] = load32(j.a + rowStartA + j.from[c]);
+            keptA[c] = _mm256_and_si256(rowA[c], keep[c]);
             keepA[c] = ka ? _mm256_and_si256(load32(ka + rowStartA + j.from[c]), keep[c]) : keep[c];
-            if (!ka)
-                rowA[c] = _mm256_and_si256(rowA[c], keep[c]);
         }
-        for (uint32_t t = j.rowStart[i]; t < j.rowStart[i + 1]; ++t) {
-            const size_t rowStartB = static_cast<size_t>(j.targets[t]) * j.bW;
-            const unsigned char* rb = j.b + rowStartB;
-            int32_t* out = j.out + t * j.CS;
-            if (!ka) {
-                for (size_t c = 0; c < j.CS; c += 4) {
+        for (uint32_t t = j.rowStart[i], tEnd = j.rowStart[i + 1]; t < tEnd; ++t) {
+            const size_t rowStartB = static_cast<size_t>(targets[t]) * j.bW;
+            const unsigned char* rb = b + rowStartB;
+            int32_t* out = j.out + t * CS;
+            if (wholeA && (!ka || fullB[targets[t]])) {
+                size_t c = 0;
+                for (; c < quads; c += 4) {
+                    const __m256i s[4] = {runSum(keptA[c], rb + to[c], keep[c]),
+                                          runSum(keptA[c + 1], rb + to[c + 1], keep[c + 1]),
+                                          runSum(keptA[c + 2], rb + to[c + 2], keep[c + 2]),
+                                          runSum(keptA[c + 3], rb + to[c + 3], keep[c + 3])};
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
+                }
+                if (c < CS) {
                     __m256i s[4];
                     for (size_t q = 0; q < 4; ++q)
-                        s[q] = _mm256_sad_epu8(rowA[c + q], _mm256_and_si256(load32(rb + j.to[c + q]), keep[c + q]));
+                        s[q] = c + q < C ? runSum(keptA[c + q], rb + to[c + q], keep[c + q]) : _mm256_setzero_si256();
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
                 }
-            } else {
-                const unsigned char* kbRow = kb + rowStartB;
-                int32_t* outCount = counts + t * j.CS;
-                for (size_t c = 0; c < j.CS; c += 4) {
-                    __m256i s[4];
-                    for (size_t q = 0; q < 4; ++q) {
-                        const __m256i both = _mm256_and_si256(keepA[c + q], load32(kbRow + j.to[c + q]));
-                        s[q] = _mm256_sad_epu8(_mm256_and_si256(rowA[c + q], both),
-                                               _mm256_and_si256(load32(rb + j.to[c + q]), both));
-                        outCount[c + q] = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(both)));
+                if (ka)
+                    std::memcpy(counts + t * CS, j.validCols, CS * sizeof(int32_t));
+                continue;
+            }
+            const unsigned char* kbRow = kb + rowStartB;
+            int32_t* outCount = counts + t * CS;
+            for (size_t c = 0; c < CS; c += 4) {
+                __m256i s[4];
+                for (size_t q = 0; q < 4; ++q) {
+                    if (c + q >= C) {
+                        s[q] = _mm256_setzero_si256();
+                        outCount[c + q] = 0;
+                        continue;
                     }
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
+                    const __m256i both = _mm256_and_si256(keepA[c + q], load32(kbRow + to[c + q]));
+                    s[q] = _mm256_sad_epu8(_mm256_and_si256(rowA[c + q], both),
+                                           _mm256_and_si256(load32(rb + to[c + q]), both));
+                    outCount[c + q] = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(both)));
                 }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
             }
         }
     }
@@ -811,6 +839,30 @@ bool Plan::Matches(const CompareParameters& p, const Geometry& g, bool useMargin
     return true;
 }
 
+namespace {
+
+// Per row of c, whether it keeps every cell.
+void fullRows(const Cells& c, std::vector<unsigned char>& full)
+{
+    full.assign(static_cast<size_t>(c.H), 0);
+    const uint64_t all = ~uint64_t(0);
+    for (int y = 0; y < c.H; ++y) {
+        const unsigned char* k = c.keep + static_cast<size_t>(y) * c.W;
+        bool kept = true;
+        int x = 0;
+        for (; kept && x + 8 <= c.W; x += 8) {
+            uint64_t v;
+            std::memcpy(&v, k + x, 8);
+            kept = v == all;
+        }
+        for (; kept && x < c.W; ++x)
+            kept = k[x] != 0;
+        full[static_cast<size_t>(y)] = kept;
+    }
+}
+
+}  // namespace
+
 void Plan::ScoreParts(const Cells& a, const Cells& b, Workspace& ws, std::vector<float>& scores) const
 {
     scores.assign(Parts.size(), -FLT_MAX);
@@ -824,6 +876,8 @@ void Plan::ScoreParts(const Cells& a, const Cells& b, Workspace& ws, std::vector
             ka.keep = ws.keepAll.data();
         if (!kb.keep)
             kb.keep = ws.keepAll.data();
+        fullRows(ka, ws.fullRowsA);
+        fullRows(kb, ws.fullRowsB);
     }
     for (const auto& group : Groups)
         scoreGroup(*group, ka, kb, ws, scores);
@@ -1205,7 +1259,8 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
 #endif
 #ifdef BP_HAVE_AVX2_KERNEL
     if (g.wideRuns && CS <= kMaxShortKeys && (masked || !g.shortRuns) && haveAvx2()) {
-        runRowSumsAvx2(job, masked ? a.keep : nullptr, masked ? b.keep : nullptr, counts);
+        runRowSumsAvx2(job, masked ? a.keep : nullptr, masked ? b.keep : nullptr, ws.fullRowsA.data(),
+                       ws.fullRowsB.data(), counts);
     } else
 #endif
 #ifdef __SSE2__

@@ -108,6 +108,7 @@ private:
 // Per-thread scratch memory, reused by every comparison on the thread.
 struct Workspace {
     std::vector<unsigned char> rowsA, keepA, rowsB, keepB, keepAll;
+    std::vector<unsigned char> fullRowsA, fullRowsB;  // per row: every cell kept
     std::vector<int32_t> sums, counts, segSums, segCounts, segRows, acc, accCount;
     std::vector<float> best;
     std::vector<int> columnMap;
