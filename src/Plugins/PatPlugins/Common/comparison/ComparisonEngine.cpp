@@ -587,8 +587,9 @@ struct Plan::Group {
     std::vector<int> targets;
     // Runs of rows that parts share (when a row maps alike in every part
     // that has it; else each part is a run of its own): K + 1 offsets per
-    // segment into blocks, the row sums that a row key adds up there. A part
-    // is the segments (first, count).
+    // segment into blocks, the row sums that a row key adds up there (as
+    // offsets of the sums, ColStride per row sum). A part is the segments
+    // (first, count).
     std::vector<uint32_t> segRanges;
     std::vector<uint32_t> blocks;
     std::vector<std::pair<uint32_t, uint32_t>> partSegments;
@@ -764,7 +765,8 @@ bool Plan::buildRows(Group& group, int limH)
             for (int y = y0; y < y1; ++y) {
                 const int t = targetAt(k, y);
                 if (t >= 0)
-                    group.blocks.push_back(static_cast<uint32_t>(blockOf[static_cast<size_t>(y - gy0) * limH + t]));
+                    group.blocks.push_back(static_cast<uint32_t>(blockOf[static_cast<size_t>(y - gy0) * limH + t]) *
+                                           static_cast<uint32_t>(ColStride));
             }
         }
         group.segRanges.push_back(static_cast<uint32_t>(group.blocks.size()));
@@ -894,7 +896,7 @@ float Plan::scoreInOrder(const Group& g, size_t j, const int32_t* sums, const in
     // only repeat a transform, which cannot beat itself) with the test after
     // every row, from the cached row sums.
     const PartSetup& s = Setups[g.parts[j]];
-    const size_t K = RowTrans.size(), CS = static_cast<size_t>(ColStride);
+    const size_t K = RowTrans.size();
     const size_t numRowTrans = K / std::max<size_t>(1, RowScaleCount),
                  numColTrans = ColTrans.size() / std::max<size_t>(1, ColScaleCount);
     const uint32_t first = g.partSegments[j].first, segments = g.partSegments[j].second;
@@ -915,7 +917,7 @@ float Plan::scoreInOrder(const Group& g, size_t j, const int32_t* sums, const in
                     for (uint32_t e = first; e < first + segments && !abandoned; ++e) {
                         const uint32_t* range = g.segRanges.data() + e * (K + 1) + k;
                         for (uint32_t r = range[0]; r < range[1]; ++r) {
-                            const size_t at = static_cast<size_t>(g.blocks[r]) * CS + c;
+                            const size_t at = static_cast<size_t>(g.blocks[r]) + c;
                             total += sums[at];
                             n += counts ? counts[at] : g.validCols[c];
                             if (total > limit) {
@@ -949,7 +951,7 @@ float Plan::scoreSequentially(size_t part, const Cells& a, const Cells& b, Works
 
 namespace {
 
-// Sums the blocks of row sums given by ids into acc (n ints each, a
+// Sums the blocks of row sums at the offsets ids into acc (n ints each, a
 // multiple of 4); V: n / 4 when known at compile time, so that the sums stay
 // in registers.
 #ifdef __SSE2__
@@ -960,7 +962,7 @@ void addBlocks(const int32_t* table, const uint32_t* ids, const uint32_t* end, i
     for (size_t v = 0; v < V; ++v)
         sum[v] = _mm_setzero_si128();
     for (; ids != end; ++ids) {
-        const __m128i* block = reinterpret_cast<const __m128i*>(table + static_cast<size_t>(*ids) * V * 4);
+        const __m128i* block = reinterpret_cast<const __m128i*>(table + *ids);
         for (size_t v = 0; v < V; ++v)
             sum[v] = _mm_add_epi32(sum[v], _mm_loadu_si128(block + v));
     }
@@ -1016,7 +1018,7 @@ void addBlocks(const int32_t* table, size_t n, const uint32_t* ids, const uint32
 #endif
     std::fill(acc, acc + n, 0);
     for (; ids != end; ++ids)
-        addInto(acc, table + static_cast<size_t>(*ids) * n, n);
+        addInto(acc, table + *ids, n);
 }
 
 // The fewest cells a transform must count to be scored, as a float that
@@ -1180,10 +1182,15 @@ __attribute__((target("avx2"))) float bestOverKeysAvx2(const KeyWalk& w)
             const uint32_t* ids = w.blocks + w.segRanges[w.first * (w.K + 1) + k];
             const uint32_t* end = w.blocks + w.segRanges[w.first * (w.K + 1) + k + 1];
             rows = static_cast<int>(end - ids);
-            for (; ids != end; ++ids) {
-                sum.add(w.sums + static_cast<size_t>(*ids) * w.CS);
-                if (masked)
-                    kept.add(w.counts + static_cast<size_t>(*ids) * w.CS);
+            if (masked) {
+                for (; ids != end; ++ids) {
+                    sum.add(w.sums + *ids);
+                    kept.add(w.counts + *ids);
+                }
+            } else {
+#pragma GCC unroll 4
+                for (; ids != end; ++ids)
+                    sum.add(w.sums + *ids);
             }
         } else {
             for (uint32_t e = w.first; e < w.first + w.count; ++e) {
