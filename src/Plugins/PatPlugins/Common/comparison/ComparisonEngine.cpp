@@ -365,6 +365,57 @@ __attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j
     }
 }
 
+// Row sums of a group with sliding runs (Group::slidingRuns), without
+// masks: the sums of the L cells from the first column against the second
+// pattern from to[0] + i, for every key i at once, four cells at a time by
+// multiple sums of absolute differences (eight shifts in each half of a
+// register) and the last L % 4 cells one by one. Reads 32 bytes from to[0]
+// and 16 from the first column; writes 16 ints per target row, the keys
+// from C on as 0 (the table has room behind its end).
+__attribute__((target("avx2"))) void slidingRowSumsAvx2(const ShortRowSums& j)
+{
+    const int L = j.validCols[0], blocks = L / 4;
+    const size_t C = j.C, CS = j.CS;
+    const int to0 = j.to[0];
+    alignas(32) uint16_t lanes[16];
+    for (size_t i = 0; i < 16; ++i)
+        lanes[i] = i < C ? 0xFFFF : 0;
+    const __m256i inKeys = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+    for (size_t i = 0; i < j.numRows; ++i) {
+        const unsigned char* ra = j.a + static_cast<size_t>(j.rows[i]) * j.aW + j.from[0];
+        const __m256i rowA = _mm256_broadcastsi128_si256(load(ra));
+        __m128i cellA[3];
+        for (int r = 0; r < L % 4; ++r)
+            cellA[r] = _mm_set1_epi8(static_cast<char>(ra[4 * blocks + r]));
+        for (uint32_t t = j.rowStart[i], tEnd = j.rowStart[i + 1]; t < tEnd; ++t) {
+            const unsigned char* rb = j.b + static_cast<size_t>(j.targets[t]) * j.bW + to0;
+            // Shifts 0-7 in the low half, 8-15 in the high one.
+            const __m256i b0 = _mm256_permute4x64_epi64(load32(rb), _MM_SHUFFLE(2, 1, 1, 0));
+            __m256i sum = _mm256_setzero_si256();
+            if (blocks > 0)
+                sum = _mm256_mpsadbw_epu8(b0, rowA, 0x00);
+            if (blocks > 1)
+                sum = _mm256_add_epi16(sum, _mm256_mpsadbw_epu8(b0, rowA, 0x2D));
+            if (blocks > 2) {
+                const __m256i b8 = _mm256_permute4x64_epi64(load32(rb + 8), _MM_SHUFFLE(2, 1, 1, 0));
+                sum = _mm256_add_epi16(sum, _mm256_mpsadbw_epu8(b8, rowA, 0x12));
+                if (blocks > 3)
+                    sum = _mm256_add_epi16(sum, _mm256_mpsadbw_epu8(b8, rowA, 0x3F));
+            }
+            for (int r = 0; r < L % 4; ++r) {
+                const __m128i cb = load(rb + 4 * blocks + r);
+                const __m128i d = _mm_or_si128(_mm_subs_epu8(cb, cellA[r]), _mm_subs_epu8(cellA[r], cb));
+                sum = _mm256_add_epi16(sum, _mm256_cvtepu8_epi16(d));
+            }
+            sum = _mm256_and_si256(sum, inKeys);
+            int32_t* out = j.out + t * CS;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu16_epi32(_mm256_castsi256_si128(sum)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8),
+                                _mm256_cvtepu16_epi32(_mm256_extracti128_si256(sum, 1)));
+        }
+    }
+}
+
 std::atomic<bool> wideAllowed{true};
 
 bool haveAvx2()
@@ -577,6 +628,10 @@ struct Plan::Group {
     std::vector<int32_t> validCols;  // counted columns per column key (ColStride entries)
     bool shortRuns = false;          // every column key a run of at most 16 cells
     bool wideRuns = false;           // every column key a run of at most 32 cells
+    // At most 16 column keys, each a run of the same 1 to 16 cells from the
+    // same first column, each key one cell further right in the second
+    // pattern than the one before: the row sums of a row are a sliding sum.
+    bool slidingRuns = false;
     std::vector<float> colCells;     // validCols as floats (ColStride entries)
     std::vector<size_t> parts;
     // The row sums the parts need, ordered by row: rows[i] of the first
@@ -678,6 +733,11 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
                 if (!run || valid > 32)
                     group->wideRuns = false;
             }
+            group->slidingRuns = C <= 16 && group->validCols[0] >= 1 && group->validCols[0] <= 16;
+            for (size_t c = 0; c < C && group->slidingRuns; ++c)
+                group->slidingRuns = group->run[c] && group->validCols[c] == group->validCols[0] &&
+                                     group->from[c] == group->from[0] &&
+                                     group->to[c] == group->to[0] + static_cast<int>(c);
             group->colCells.assign(group->validCols.begin(), group->validCols.end());
             Groups.push_back(std::move(group));
         }
@@ -1243,8 +1303,9 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
     const size_t K = RowTrans.size(), C = ColTrans.size(), CS = static_cast<size_t>(ColStride);
     const bool masked = a.keep != nullptr;
     const size_t blocks = g.targets.size();
-    if (ws.sums.size() < blocks * CS)
-        ws.sums.resize(blocks * CS);
+    // 16 ints of room behind the table for the sliding sums.
+    if (ws.sums.size() < blocks * CS + 16)
+        ws.sums.resize(blocks * CS + 16);
     if (masked && ws.counts.size() < blocks * CS)
         ws.counts.resize(blocks * CS);
     if (ws.acc.size() < CS)
@@ -1265,7 +1326,9 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
                            b.W,           g.from.data(),     g.to.data(),   g.validCols.data(), C,      CS,  sums};
 #endif
 #ifdef BP_HAVE_AVX2_KERNEL
-    if (g.wideRuns && CS <= kMaxShortKeys && (masked || !g.shortRuns) && haveAvx2()) {
+    if (g.slidingRuns && !masked && haveAvx2()) {
+        slidingRowSumsAvx2(job);
+    } else if (g.wideRuns && CS <= kMaxShortKeys && (masked || !g.shortRuns) && haveAvx2()) {
         runRowSumsAvx2(job, masked ? a.keep : nullptr, masked ? b.keep : nullptr, ws.fullRowsA.data(),
                        ws.fullRowsB.data(), counts);
     } else
