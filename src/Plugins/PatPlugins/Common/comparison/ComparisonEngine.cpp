@@ -1159,6 +1159,13 @@ struct KeyLanes {
         if (X)
             vx = _mm_add_epi32(vx, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * Y)));
     }
+    __attribute__((target("avx2"))) void store(int32_t* p) const
+    {
+        for (size_t y = 0; y < Y; ++y)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 8 * y), v[y]);
+        if (X)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * Y), vx);
+    }
     __attribute__((target("avx2"))) void keepLeast(const KeyLanes& o)
     {
         for (size_t y = 0; y < Y; ++y)
@@ -1277,6 +1284,35 @@ __attribute__((target("avx2"))) float bestOverKeysAvx2(const KeyWalk& w)
     if (runRows > 0)
         best.raise(least, w.cells, runRows);
     return best.top();
+}
+
+template <size_t Q>
+__attribute__((target("avx2"))) void addBlocksAvx2(const int32_t* table, const uint32_t* ids, const uint32_t* end,
+                                                   int32_t* acc)
+{
+    KeyLanes<Q> sum;
+    sum.clear();
+    for (; ids != end; ++ids)
+        sum.add(table + *ids);
+    sum.store(acc);
+}
+
+// addBlocks in 256-bit registers; false where there are too many keys or
+// the processor lacks the instructions.
+bool addBlocksWide(const int32_t* table, size_t n, const uint32_t* ids, const uint32_t* end, int32_t* acc)
+{
+    if (!haveAvx2())
+        return false;
+    switch (n / 4) {
+#define BP_CASE(q)                              \
+    case q:                                     \
+        addBlocksAvx2<q>(table, ids, end, acc); \
+        return true;
+        BP_CASE(1) BP_CASE(2) BP_CASE(3) BP_CASE(4) BP_CASE(5) BP_CASE(6) BP_CASE(7) BP_CASE(8)
+#undef BP_CASE
+    default:
+        return false;
+    }
 }
 
 // bestOverKeysAvx2 for the part's number of column keys; false where there
@@ -1407,9 +1443,16 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
             const size_t at = seg * K + k;
             const uint32_t* ids = g.blocks.data() + g.segRanges[seg * (K + 1) + k];
             const uint32_t* end = g.blocks.data() + g.segRanges[seg * (K + 1) + k + 1];
-            addBlocks(sums, CS, ids, end, ws.segSums.data() + at * CS);
+            auto sumBlocks = [&](const int32_t* table, int32_t* into) {
+#ifdef BP_HAVE_AVX2_KERNEL
+                if (addBlocksWide(table, CS, ids, end, into))
+                    return;
+#endif
+                addBlocks(table, CS, ids, end, into);
+            };
+            sumBlocks(sums, ws.segSums.data() + at * CS);
             if (masked)
-                addBlocks(counts, CS, ids, end, ws.segCounts.data() + at * CS);
+                sumBlocks(counts, ws.segCounts.data() + at * CS);
             ws.segRows[at] = static_cast<int32_t>(end - ids);
         }
     }
