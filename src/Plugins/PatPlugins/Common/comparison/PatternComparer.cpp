@@ -75,10 +75,15 @@ Cells rowsOf(const cContinousPattern& p, int w, int h, std::vector<unsigned char
     if (ignored && n > 0) {
         keep.resize(n + kReadPad);
         transpose(ignored, w, h, keep.data());
-        for (size_t i = 0; i < n; ++i)
+        unsigned char any = 0;
+        for (size_t i = 0; i < n; ++i) {
+            any |= keep[i];
             keep[i] = keep[i] ? 0 : 0xFF;
+        }
         std::fill(keep.begin() + n, keep.end(), 0);
-        c.keep = keep.data();
+        // A mask that leaves out nothing compares as none.
+        if (any)
+            c.keep = keep.data();
     }
     return c;
 }
