@@ -885,8 +885,9 @@ bool Plan::buildRows(Group& group, int limH)
         const size_t at = group.keyOrder.size();
         for (size_t k = 0; k < K; ++k)
             group.keyOrder.push_back(static_cast<uint32_t>(k));
-        std::stable_sort(group.keyOrder.begin() + at, group.keyOrder.end(),
-                         [&](uint32_t x, uint32_t y) { return rowsOfKey[x] < rowsOfKey[y]; });
+        std::sort(group.keyOrder.begin() + at, group.keyOrder.end(), [&](uint32_t x, uint32_t y) {
+            return rowsOfKey[x] != rowsOfKey[y] ? rowsOfKey[x] < rowsOfKey[y] : x < y;
+        });
     }
     return true;
 }
