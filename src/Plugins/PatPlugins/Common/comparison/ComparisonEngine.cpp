@@ -311,11 +311,8 @@ __attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j
     const int* const targets = j.targets;
     const unsigned char* const b = j.b;
     __m256i keep[kMaxShortKeys], rowA[kMaxShortKeys], keptA[kMaxShortKeys], keepA[kMaxShortKeys];
-    __m128i everyCell[kMaxShortKeys / 4];  // the counts where both keep every cell
     for (size_t c = 0; c < CS; ++c)
         keep[c] = firstBytes32(j.validCols[c]);
-    for (size_t q = 0; q < CS / 4; ++q)
-        everyCell[q] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(j.validCols) + q);
     for (size_t i = 0; i < j.numRows; ++i) {
         const size_t rowStartA = static_cast<size_t>(j.rows[i]) * j.aW;
         const bool wholeA = !ka || fullA[j.rows[i]];
@@ -344,8 +341,7 @@ __attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
                 }
                 if (ka)
-                    for (size_t q = 0; q < CS / 4; ++q)
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts + t * CS) + q, everyCell[q]);
+                    std::memcpy(counts + t * CS, j.validCols, CS * sizeof(int32_t));
                 continue;
             }
             const unsigned char* kbRow = kb + rowStartB;

@@ -75,14 +75,11 @@ Cells rowsOf(const cContinousPattern& p, int w, int h, std::vector<unsigned char
     if (ignored && n > 0) {
         keep.resize(n + kReadPad);
         transpose(ignored, w, h, keep.data());
-        unsigned char any = 0;
-        for (size_t i = 0; i < n; ++i) {
-            any |= keep[i];
+        for (size_t i = 0; i < n; ++i)
             keep[i] = keep[i] ? 0 : 0xFF;
-        }
         std::fill(keep.begin() + n, keep.end(), 0);
         // A mask that leaves out nothing compares as none.
-        if (any)
+        if (std::memchr(keep.data(), 0, n))
             c.keep = keep.data();
     }
     return c;
