@@ -290,49 +290,128 @@ __attribute__((target("avx2"))) inline __m128i fourSums(const __m256i s[4])
     return _mm_add_epi32(_mm256_castsi256_si128(four), _mm256_extracti128_si256(four, 1));
 }
 
+// The sums of |a - b| over the cells keep lets count, a already kept.
+__attribute__((target("avx2"))) inline __m256i runSum(__m256i keptA, const unsigned char* b, __m256i keep)
+{
+    return _mm256_sad_epu8(keptA, _mm256_and_si256(load32(b), keep));
+}
+
 // Row sums of column keys that are each one run of at most 32 cells, with
 // the keep masks of both patterns when ka is set (counts then receives the
-// number of cells both keep). Reads 32 bytes from the start of every run;
-// the padding keys (up to CS) keep no cell and sum to 0.
+// number of cells both keep). A pair of rows that both keep every cell
+// (fullA and fullB, per row) is summed as without masks. Reads 32 bytes from
+// the start of every run; the padding keys (up to CS) keep no cell and sum
+// to 0, and are not computed: the last four keys may hold up to three.
 __attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j, const unsigned char* ka,
-                                                           const unsigned char* kb, int32_t* counts)
+                                                           const unsigned char* kb, const unsigned char* fullA,
+                                                           const unsigned char* fullB, int32_t* counts)
 {
-    __m256i keep[kMaxShortKeys], rowA[kMaxShortKeys], keepA[kMaxShortKeys];
-    for (size_t c = 0; c < j.CS; ++c)
+    const size_t C = j.C, CS = j.CS, quads = C / 4 * 4;
+    const int* const to = j.to;
+    const int* const targets = j.targets;
+    const unsigned char* const b = j.b;
+    __m256i keep[kMaxShortKeys], rowA[kMaxShortKeys], keptA[kMaxShortKeys], keepA[kMaxShortKeys];
+    for (size_t c = 0; c < CS; ++c)
         keep[c] = firstBytes32(j.validCols[c]);
     for (size_t i = 0; i < j.numRows; ++i) {
         const size_t rowStartA = static_cast<size_t>(j.rows[i]) * j.aW;
-        for (size_t c = 0; c < j.CS; ++c) {
+        const bool wholeA = !ka || fullA[j.rows[i]];
+        for (size_t c = 0; c < CS; ++c) {
             rowA[c] = load32(j.a + rowStartA + j.from[c]);
+            keptA[c] = _mm256_and_si256(rowA[c], keep[c]);
             keepA[c] = ka ? _mm256_and_si256(load32(ka + rowStartA + j.from[c]), keep[c]) : keep[c];
-            if (!ka)
-                rowA[c] = _mm256_and_si256(rowA[c], keep[c]);
         }
-        for (uint32_t t = j.rowStart[i]; t < j.rowStart[i + 1]; ++t) {
-            const size_t rowStartB = static_cast<size_t>(j.targets[t]) * j.bW;
-            const unsigned char* rb = j.b + rowStartB;
-            int32_t* out = j.out + t * j.CS;
-            if (!ka) {
-                for (size_t c = 0; c < j.CS; c += 4) {
+        for (uint32_t t = j.rowStart[i], tEnd = j.rowStart[i + 1]; t < tEnd; ++t) {
+            const size_t rowStartB = static_cast<size_t>(targets[t]) * j.bW;
+            const unsigned char* rb = b + rowStartB;
+            int32_t* out = j.out + t * CS;
+            if (wholeA && (!ka || fullB[targets[t]])) {
+                size_t c = 0;
+                for (; c < quads; c += 4) {
+                    const __m256i s[4] = {runSum(keptA[c], rb + to[c], keep[c]),
+                                          runSum(keptA[c + 1], rb + to[c + 1], keep[c + 1]),
+                                          runSum(keptA[c + 2], rb + to[c + 2], keep[c + 2]),
+                                          runSum(keptA[c + 3], rb + to[c + 3], keep[c + 3])};
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
+                }
+                if (c < CS) {
                     __m256i s[4];
                     for (size_t q = 0; q < 4; ++q)
-                        s[q] = _mm256_sad_epu8(rowA[c + q], _mm256_and_si256(load32(rb + j.to[c + q]), keep[c + q]));
+                        s[q] = c + q < C ? runSum(keptA[c + q], rb + to[c + q], keep[c + q]) : _mm256_setzero_si256();
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
                 }
-            } else {
-                const unsigned char* kbRow = kb + rowStartB;
-                int32_t* outCount = counts + t * j.CS;
-                for (size_t c = 0; c < j.CS; c += 4) {
-                    __m256i s[4];
-                    for (size_t q = 0; q < 4; ++q) {
-                        const __m256i both = _mm256_and_si256(keepA[c + q], load32(kbRow + j.to[c + q]));
-                        s[q] = _mm256_sad_epu8(_mm256_and_si256(rowA[c + q], both),
-                                               _mm256_and_si256(load32(rb + j.to[c + q]), both));
-                        outCount[c + q] = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(both)));
-                    }
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
-                }
+                if (ka)
+                    std::memcpy(counts + t * CS, j.validCols, CS * sizeof(int32_t));
+                continue;
             }
+            const unsigned char* kbRow = kb + rowStartB;
+            int32_t* outCount = counts + t * CS;
+            for (size_t c = 0; c < CS; c += 4) {
+                __m256i s[4];
+                for (size_t q = 0; q < 4; ++q) {
+                    if (c + q >= C) {
+                        s[q] = _mm256_setzero_si256();
+                        outCount[c + q] = 0;
+                        continue;
+                    }
+                    const __m256i both = _mm256_and_si256(keepA[c + q], load32(kbRow + to[c + q]));
+                    s[q] = _mm256_sad_epu8(_mm256_and_si256(rowA[c + q], both),
+                                           _mm256_and_si256(load32(rb + to[c + q]), both));
+                    outCount[c + q] = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(both)));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
+            }
+        }
+    }
+}
+
+// Row sums of a group with sliding runs (Group::slidingRuns), without
+// masks: the sums of the L cells from the first column against the second
+// pattern from to[0] + i, for every key i at once, four cells at a time by
+// multiple sums of absolute differences (eight shifts in each half of a
+// register) and the last L % 4 cells one by one. Reads 32 bytes from to[0]
+// and 16 from the first column; writes 16 ints per target row, the keys
+// from C on as 0 (the table has room behind its end).
+__attribute__((target("avx2"))) void slidingRowSumsAvx2(const ShortRowSums& j)
+{
+    const int L = j.validCols[0], blocks = L / 4;
+    const size_t C = j.C, CS = j.CS;
+    const int to0 = j.to[0];
+    alignas(32) uint16_t lanes[16];
+    for (size_t i = 0; i < 16; ++i)
+        lanes[i] = i < C ? 0xFFFF : 0;
+    const __m256i inKeys = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+    for (size_t i = 0; i < j.numRows; ++i) {
+        const unsigned char* ra = j.a + static_cast<size_t>(j.rows[i]) * j.aW + j.from[0];
+        const __m256i rowA = _mm256_broadcastsi128_si256(load(ra));
+        __m128i cellA[3];
+        for (int r = 0; r < L % 4; ++r)
+            cellA[r] = _mm_set1_epi8(static_cast<char>(ra[4 * blocks + r]));
+        for (uint32_t t = j.rowStart[i], tEnd = j.rowStart[i + 1]; t < tEnd; ++t) {
+            const unsigned char* rb = j.b + static_cast<size_t>(j.targets[t]) * j.bW + to0;
+            // Shifts 0-7 in the low half, 8-15 in the high one.
+            const __m256i b0 = _mm256_permute4x64_epi64(load32(rb), _MM_SHUFFLE(2, 1, 1, 0));
+            __m256i sum = _mm256_setzero_si256();
+            if (blocks > 0)
+                sum = _mm256_mpsadbw_epu8(b0, rowA, 0x00);
+            if (blocks > 1)
+                sum = _mm256_add_epi16(sum, _mm256_mpsadbw_epu8(b0, rowA, 0x2D));
+            if (blocks > 2) {
+                const __m256i b8 = _mm256_permute4x64_epi64(load32(rb + 8), _MM_SHUFFLE(2, 1, 1, 0));
+                sum = _mm256_add_epi16(sum, _mm256_mpsadbw_epu8(b8, rowA, 0x12));
+                if (blocks > 3)
+                    sum = _mm256_add_epi16(sum, _mm256_mpsadbw_epu8(b8, rowA, 0x3F));
+            }
+            for (int r = 0; r < L % 4; ++r) {
+                const __m128i cb = load(rb + 4 * blocks + r);
+                const __m128i d = _mm_or_si128(_mm_subs_epu8(cb, cellA[r]), _mm_subs_epu8(cellA[r], cb));
+                sum = _mm256_add_epi16(sum, _mm256_cvtepu8_epi16(d));
+            }
+            sum = _mm256_and_si256(sum, inKeys);
+            int32_t* out = j.out + t * CS;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_cvtepu16_epi32(_mm256_castsi256_si128(sum)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8),
+                                _mm256_cvtepu16_epi32(_mm256_extracti128_si256(sum, 1)));
         }
     }
 }
@@ -549,12 +628,11 @@ struct Plan::Group {
     std::vector<int32_t> validCols;  // counted columns per column key (ColStride entries)
     bool shortRuns = false;          // every column key a run of at most 16 cells
     bool wideRuns = false;           // every column key a run of at most 32 cells
-    // Column keys by their number of counted columns (with equal counts the
-    // smallest sum wins): per class its count and, over ColStride lanes, 0
-    // for its keys and INT32_MAX for the others.
-    std::vector<int32_t> classCount;  // ascending
-    std::vector<int32_t> classLanes;
-    std::vector<int32_t> anyLanes;  // 0 for every column key, INT32_MAX for the padding
+    // At most 16 column keys, each a run of the same 1 to 16 cells from the
+    // same first column, each key one cell further right in the second
+    // pattern than the one before: the row sums of a row are a sliding sum.
+    bool slidingRuns = false;
+    std::vector<float> colCells;     // validCols as floats (ColStride entries)
     std::vector<size_t> parts;
     // The row sums the parts need, ordered by row: rows[i] of the first
     // pattern against targets[j] of the second for rowStart[i] <= j <
@@ -564,11 +642,16 @@ struct Plan::Group {
     std::vector<int> targets;
     // Runs of rows that parts share (when a row maps alike in every part
     // that has it; else each part is a run of its own): K + 1 offsets per
-    // segment into blocks, the row sums that a row key adds up there. A part
-    // is the segments (first, count).
+    // segment into blocks, the row sums that a row key adds up there (as
+    // offsets of the sums, ColStride per row sum). A part is the segments
+    // (first, count).
     std::vector<uint32_t> segRanges;
     std::vector<uint32_t> blocks;
     std::vector<std::pair<uint32_t, uint32_t>> partSegments;
+    // Per part, its row keys by the number of rows they count (K entries
+    // each): keys that count alike share their cells per column key, so
+    // that the least sum among them wins.
+    std::vector<uint32_t> keyOrder;
 };
 
 Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const std::vector<sRect>& parts)
@@ -650,16 +733,12 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
                 if (!run || valid > 32)
                     group->wideRuns = false;
             }
-            std::vector<int32_t> counts(group->validCols.begin(), group->validCols.begin() + C);
-            std::sort(counts.begin(), counts.end());
-            counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
-            for (size_t c = 0; c < static_cast<size_t>(ColStride); ++c)
-                group->anyLanes.push_back(c < C ? 0 : INT32_MAX);
-            for (int32_t v : counts) {
-                group->classCount.push_back(v);
-                for (size_t c = 0; c < static_cast<size_t>(ColStride); ++c)
-                    group->classLanes.push_back(c < C && group->validCols[c] == v ? 0 : INT32_MAX);
-            }
+            group->slidingRuns = C <= 16 && group->validCols[0] >= 1 && group->validCols[0] <= 16;
+            for (size_t c = 0; c < C && group->slidingRuns; ++c)
+                group->slidingRuns = group->run[c] && group->validCols[c] == group->validCols[0] &&
+                                     group->from[c] == group->from[0] &&
+                                     group->to[c] == group->to[0] + static_cast<int>(c);
+            group->colCells.assign(group->validCols.begin(), group->validCols.end());
             Groups.push_back(std::move(group));
         }
         Groups[gi]->parts.push_back(i);
@@ -746,7 +825,8 @@ bool Plan::buildRows(Group& group, int limH)
             for (int y = y0; y < y1; ++y) {
                 const int t = targetAt(k, y);
                 if (t >= 0)
-                    group.blocks.push_back(static_cast<uint32_t>(blockOf[static_cast<size_t>(y - gy0) * limH + t]));
+                    group.blocks.push_back(static_cast<uint32_t>(blockOf[static_cast<size_t>(y - gy0) * limH + t]) *
+                                           static_cast<uint32_t>(ColStride));
             }
         }
         group.segRanges.push_back(static_cast<uint32_t>(group.blocks.size()));
@@ -791,6 +871,20 @@ bool Plan::buildRows(Group& group, int limH)
             addSegment(s.y0, s.y1, [&](size_t k, int y) { return targetsOfPart[j][k * rows + (y - s.y0)]; });
         }
     }
+    std::vector<uint32_t> rowsOfKey(K);
+    for (const auto& [first, count] : group.partSegments) {
+        for (size_t k = 0; k < K; ++k) {
+            rowsOfKey[k] = 0;
+            for (uint32_t e = first; e < first + count; ++e)
+                rowsOfKey[k] += group.segRanges[e * perSegment + k + 1] - group.segRanges[e * perSegment + k];
+        }
+        const size_t at = group.keyOrder.size();
+        for (size_t k = 0; k < K; ++k)
+            group.keyOrder.push_back(static_cast<uint32_t>(k));
+        std::sort(group.keyOrder.begin() + at, group.keyOrder.end(), [&](uint32_t x, uint32_t y) {
+            return rowsOfKey[x] != rowsOfKey[y] ? rowsOfKey[x] < rowsOfKey[y] : x < y;
+        });
+    }
     return true;
 }
 
@@ -808,6 +902,30 @@ bool Plan::Matches(const CompareParameters& p, const Geometry& g, bool useMargin
     return true;
 }
 
+namespace {
+
+// Per row of c, whether it keeps every cell.
+void fullRows(const Cells& c, std::vector<unsigned char>& full)
+{
+    full.assign(static_cast<size_t>(c.H), 0);
+    const uint64_t all = ~uint64_t(0);
+    for (int y = 0; y < c.H; ++y) {
+        const unsigned char* k = c.keep + static_cast<size_t>(y) * c.W;
+        bool kept = true;
+        int x = 0;
+        for (; kept && x + 8 <= c.W; x += 8) {
+            uint64_t v;
+            std::memcpy(&v, k + x, 8);
+            kept = v == all;
+        }
+        for (; kept && x < c.W; ++x)
+            kept = k[x] != 0;
+        full[static_cast<size_t>(y)] = kept;
+    }
+}
+
+}  // namespace
+
 void Plan::ScoreParts(const Cells& a, const Cells& b, Workspace& ws, std::vector<float>& scores) const
 {
     scores.assign(Parts.size(), -FLT_MAX);
@@ -821,6 +939,8 @@ void Plan::ScoreParts(const Cells& a, const Cells& b, Workspace& ws, std::vector
             ka.keep = ws.keepAll.data();
         if (!kb.keep)
             kb.keep = ws.keepAll.data();
+        fullRows(ka, ws.fullRowsA);
+        fullRows(kb, ws.fullRowsB);
     }
     for (const auto& group : Groups)
         scoreGroup(*group, ka, kb, ws, scores);
@@ -837,7 +957,7 @@ float Plan::scoreInOrder(const Group& g, size_t j, const int32_t* sums, const in
     // only repeat a transform, which cannot beat itself) with the test after
     // every row, from the cached row sums.
     const PartSetup& s = Setups[g.parts[j]];
-    const size_t K = RowTrans.size(), CS = static_cast<size_t>(ColStride);
+    const size_t K = RowTrans.size();
     const size_t numRowTrans = K / std::max<size_t>(1, RowScaleCount),
                  numColTrans = ColTrans.size() / std::max<size_t>(1, ColScaleCount);
     const uint32_t first = g.partSegments[j].first, segments = g.partSegments[j].second;
@@ -858,7 +978,7 @@ float Plan::scoreInOrder(const Group& g, size_t j, const int32_t* sums, const in
                     for (uint32_t e = first; e < first + segments && !abandoned; ++e) {
                         const uint32_t* range = g.segRanges.data() + e * (K + 1) + k;
                         for (uint32_t r = range[0]; r < range[1]; ++r) {
-                            const size_t at = static_cast<size_t>(g.blocks[r]) * CS + c;
+                            const size_t at = static_cast<size_t>(g.blocks[r]) + c;
                             total += sums[at];
                             n += counts ? counts[at] : g.validCols[c];
                             if (total > limit) {
@@ -892,7 +1012,7 @@ float Plan::scoreSequentially(size_t part, const Cells& a, const Cells& b, Works
 
 namespace {
 
-// Sums the blocks of row sums given by ids into acc (n ints each, a
+// Sums the blocks of row sums at the offsets ids into acc (n ints each, a
 // multiple of 4); V: n / 4 when known at compile time, so that the sums stay
 // in registers.
 #ifdef __SSE2__
@@ -903,7 +1023,7 @@ void addBlocks(const int32_t* table, const uint32_t* ids, const uint32_t* end, i
     for (size_t v = 0; v < V; ++v)
         sum[v] = _mm_setzero_si128();
     for (; ids != end; ++ids) {
-        const __m128i* block = reinterpret_cast<const __m128i*>(table + static_cast<size_t>(*ids) * V * 4);
+        const __m128i* block = reinterpret_cast<const __m128i*>(table + *ids);
         for (size_t v = 0; v < V; ++v)
             sum[v] = _mm_add_epi32(sum[v], _mm_loadu_si128(block + v));
     }
@@ -959,54 +1079,259 @@ void addBlocks(const int32_t* table, size_t n, const uint32_t* ids, const uint32
 #endif
     std::fill(acc, acc + n, 0);
     for (; ids != end; ++ids)
-        addInto(acc, table + static_cast<size_t>(*ids) * n, n);
+        addInto(acc, table + *ids, n);
 }
 
-// The least of the sums (not negative) in the lanes where others is 0; the
-// other lanes hold INT32_MAX there. n: a multiple of 4.
-inline int32_t leastOf(const int32_t* sums, const int32_t* others, size_t n)
+// The fewest cells a transform must count to be scored, as a float that
+// every possible count (below 2^24) compares with exactly.
+inline float leastCount(double minCount)
+{
+    double least = std::max(1.0, std::ceil(minCount));
+    if (!(least <= 16777216.0))
+        least = 16777216.0;
+    return static_cast<float>(least);
+}
+
+// Raises best[c] to the score -sums[c] / n of each lane c < lanes (a multiple
+// of 4) that counts n >= least cells: n is counts[c], or cells[c] * rows
+// without counts. Sums and counts below 2^24 are exact in float, and the
+// float quotient of two floats rounds as their double quotient rounded to
+// float does (double carries more than twice float's digits), which is how
+// a transform's score is made.
+inline void raiseBest(const int32_t* sums, const int32_t* counts, const float* cells, float rows, float least,
+                      size_t lanes, float* best)
 {
 #ifdef __SSE2__
-    auto min = [](__m128i a, __m128i b) {
-        const __m128i greater = _mm_cmpgt_epi32(a, b);
-        return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
-    };
-    auto lanes = [&](size_t c) {
-        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + c)),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(others + c)));
-    };
-    __m128i m = lanes(0);
-    for (size_t c = 4; c < n; c += 4)
-        m = min(m, lanes(c));
-    m = min(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
-    m = min(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtsi128_si32(m);
+    const __m128 lo = _mm_set1_ps(least), none = _mm_set1_ps(-INFINITY), r = _mm_set1_ps(rows);
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t c = 0; c < lanes; c += 4) {
+        const __m128 n = counts ? _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + c)))
+                                : _mm_mul_ps(_mm_loadu_ps(cells + c), r);
+        const __m128i negated = _mm_sub_epi32(zero, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + c)));
+        const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(negated), n);
+        const __m128 counted = _mm_cmpge_ps(n, lo);
+        const __m128 v = _mm_or_ps(_mm_and_ps(counted, q), _mm_andnot_ps(counted, none));
+        _mm_storeu_ps(best + c, _mm_max_ps(_mm_loadu_ps(best + c), v));
+    }
 #else
-    int32_t least = INT32_MAX;
-    for (size_t c = 0; c < n; ++c)
-        least = std::min(least, sums[c] | others[c]);
-    return least;
+    for (size_t c = 0; c < lanes; ++c) {
+        const float n = counts ? static_cast<float>(counts[c]) : cells[c] * rows;
+        if (n >= least)
+            best[c] = std::max(best[c], static_cast<float>(-sums[c]) / n);
+    }
 #endif
 }
 
-// The largest of n ints (n: a multiple of 4).
-inline int64_t mostOf(const int32_t* v, size_t n)
+// Where a part's row sums of one row key come from: its blocks of row sums
+// (one segment), or the segment table (several segments).
+struct KeyWalk {
+    size_t K, CS;
+    const uint32_t* order;  // the part's row keys, those that count alike in a run
+    uint32_t first, count;  // the part's segments
+    bool fromTable;
+    const uint32_t* segRanges;
+    const uint32_t* blocks;
+    const int32_t *sums, *counts;        // row sums; counts null: every cell kept
+    const int32_t *segSums, *segCounts;  // the segment table
+    const int32_t* segRows;
+    const float* cells;  // counted columns per column key
+    float least;         // fewest cells a transform must count
+};
+
+#ifdef BP_HAVE_AVX2_KERNEL
+// The lanes of Q * 4 column keys in registers: pairs of four in 256-bit
+// registers and a last four in a 128-bit one.
+template <size_t Q>
+struct KeyLanes {
+    static constexpr size_t Y = Q / 2, X = Q % 2, YS = Y > 0 ? Y : 1;
+    __m256i v[YS];
+    __m128i vx;
+
+    __attribute__((target("avx2"))) void clear()
+    {
+        for (size_t y = 0; y < Y; ++y)
+            v[y] = _mm256_setzero_si256();
+        vx = _mm_setzero_si128();
+    }
+    __attribute__((target("avx2"))) void add(const int32_t* p)
+    {
+        for (size_t y = 0; y < Y; ++y)
+            v[y] = _mm256_add_epi32(v[y], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8 * y)));
+        if (X)
+            vx = _mm_add_epi32(vx, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * Y)));
+    }
+    __attribute__((target("avx2"))) void store(int32_t* p) const
+    {
+        for (size_t y = 0; y < Y; ++y)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 8 * y), v[y]);
+        if (X)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8 * Y), vx);
+    }
+    __attribute__((target("avx2"))) void keepLeast(const KeyLanes& o)
+    {
+        for (size_t y = 0; y < Y; ++y)
+            v[y] = _mm256_min_epi32(v[y], o.v[y]);
+        if (X)
+            vx = _mm_min_epi32(vx, o.vx);
+    }
+};
+
+template <size_t Q>
+struct BestLanes {
+    static constexpr size_t Y = Q / 2, X = Q % 2, YS = Y > 0 ? Y : 1;
+    __m256 best[YS];
+    __m128 bestX;
+    float least;
+
+    // Raises best by -sums / n in the lanes where n counts enough cells.
+    __attribute__((target("avx2"))) void raise(const KeyLanes<Q>& sums, const __m256* n, __m128 nx)
+    {
+        const __m256 none = _mm256_set1_ps(-INFINITY), lo = _mm256_set1_ps(least);
+        for (size_t y = 0; y < Y; ++y) {
+            const __m256 q =
+                _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_setzero_si256(), sums.v[y])), n[y]);
+            best[y] = _mm256_max_ps(best[y], _mm256_blendv_ps(none, q, _mm256_cmp_ps(n[y], lo, _CMP_GE_OQ)));
+        }
+        if (X) {
+            const __m128 q = _mm_div_ps(_mm_cvtepi32_ps(_mm_sub_epi32(_mm_setzero_si128(), sums.vx)), nx);
+            bestX = _mm_max_ps(bestX, _mm_blendv_ps(_mm_set1_ps(-INFINITY), q, _mm_cmpge_ps(nx, _mm_set1_ps(least))));
+        }
+    }
+    // With the counts of the cells kept.
+    __attribute__((target("avx2"))) void raise(const KeyLanes<Q>& sums, const KeyLanes<Q>& kept)
+    {
+        __m256 n[YS];
+        for (size_t y = 0; y < Y; ++y)
+            n[y] = _mm256_cvtepi32_ps(kept.v[y]);
+        raise(sums, n, _mm_cvtepi32_ps(kept.vx));
+    }
+    // With every cell of rows rows of the column keys' cells.
+    __attribute__((target("avx2"))) void raise(const KeyLanes<Q>& sums, const float* cells, int rows)
+    {
+        const __m256 r = _mm256_set1_ps(static_cast<float>(rows));
+        __m256 n[YS];
+        for (size_t y = 0; y < Y; ++y)
+            n[y] = _mm256_mul_ps(_mm256_loadu_ps(cells + 8 * y), r);
+        raise(sums, n, X ? _mm_mul_ps(_mm_loadu_ps(cells + 8 * Y), _mm256_castps256_ps128(r)) : _mm_setzero_ps());
+    }
+    __attribute__((target("avx2"))) float top() const
+    {
+        __m128 m = bestX;
+        for (size_t y = 0; y < Y; ++y)
+            m = _mm_max_ps(m, _mm_max_ps(_mm256_castps256_ps128(best[y]), _mm256_extractf128_ps(best[y], 1)));
+        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtss_f32(m);
+    }
+};
+
+// The best score of a part over all its transforms, the CS = Q * 4 column
+// keys in registers. Without masks, keys that count the same rows take the
+// least sum per column key, and only those minima are divided; with masks
+// every transform is divided. Exact as raiseBest is.
+template <size_t Q>
+__attribute__((target("avx2"))) float bestOverKeysAvx2(const KeyWalk& w)
 {
-#ifdef __SSE2__
-    auto max = [](__m128i a, __m128i b) {
-        const __m128i greater = _mm_cmpgt_epi32(a, b);
-        return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
-    };
-    __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
-    for (size_t c = 4; c < n; c += 4)
-        m = max(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + c)));
-    m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
-    m = max(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtsi128_si32(m);
-#else
-    return *std::max_element(v, v + n);
-#endif
+    const bool masked = w.counts != nullptr;
+    BestLanes<Q> best;
+    for (size_t y = 0; y < BestLanes<Q>::YS; ++y)
+        best.best[y] = _mm256_set1_ps(-INFINITY);
+    best.bestX = _mm_set1_ps(-INFINITY);
+    best.least = w.least;
+    KeyLanes<Q> sum, kept, least;
+    least.clear();
+    int runRows = 0;  // rows counted by the keys in least
+    for (size_t i = 0; i < w.K; ++i) {
+        const size_t k = w.order[i];
+        int rows = 0;
+        sum.clear();
+        kept.clear();
+        if (!w.fromTable) {
+            const uint32_t* ids = w.blocks + w.segRanges[w.first * (w.K + 1) + k];
+            const uint32_t* end = w.blocks + w.segRanges[w.first * (w.K + 1) + k + 1];
+            rows = static_cast<int>(end - ids);
+            if (masked) {
+                for (; ids != end; ++ids) {
+                    sum.add(w.sums + *ids);
+                    kept.add(w.counts + *ids);
+                }
+            } else {
+#pragma GCC unroll 4
+                for (; ids != end; ++ids)
+                    sum.add(w.sums + *ids);
+            }
+        } else {
+            for (uint32_t e = w.first; e < w.first + w.count; ++e) {
+                const size_t at = e * w.K + k;
+                rows += w.segRows[at];
+                sum.add(w.segSums + at * w.CS);
+                if (masked)
+                    kept.add(w.segCounts + at * w.CS);
+            }
+        }
+        if (rows == 0)
+            continue;
+        if (masked) {
+            best.raise(sum, kept);
+        } else if (rows != runRows) {
+            if (runRows > 0)
+                best.raise(least, w.cells, runRows);
+            runRows = rows;
+            least = sum;
+        } else {
+            least.keepLeast(sum);
+        }
+    }
+    if (runRows > 0)
+        best.raise(least, w.cells, runRows);
+    return best.top();
 }
+
+template <size_t Q>
+__attribute__((target("avx2"))) void addBlocksAvx2(const int32_t* table, const uint32_t* ids, const uint32_t* end,
+                                                   int32_t* acc)
+{
+    KeyLanes<Q> sum;
+    sum.clear();
+    for (; ids != end; ++ids)
+        sum.add(table + *ids);
+    sum.store(acc);
+}
+
+// addBlocks in 256-bit registers; false where there are too many keys or
+// the processor lacks the instructions.
+bool addBlocksWide(const int32_t* table, size_t n, const uint32_t* ids, const uint32_t* end, int32_t* acc)
+{
+    if (!haveAvx2())
+        return false;
+    switch (n / 4) {
+#define BP_CASE(q)                              \
+    case q:                                     \
+        addBlocksAvx2<q>(table, ids, end, acc); \
+        return true;
+        BP_CASE(1) BP_CASE(2) BP_CASE(3) BP_CASE(4) BP_CASE(5) BP_CASE(6) BP_CASE(7) BP_CASE(8)
+#undef BP_CASE
+    default:
+        return false;
+    }
+}
+
+// bestOverKeysAvx2 for the part's number of column keys; false where there
+// are too many for registers.
+bool bestOverKeys(const KeyWalk& w, float& best)
+{
+    switch (w.CS / 4) {
+#define BP_CASE(q)                        \
+    case q:                               \
+        best = bestOverKeysAvx2<q>(w);    \
+        return true;
+        BP_CASE(1) BP_CASE(2) BP_CASE(3) BP_CASE(4) BP_CASE(5) BP_CASE(6) BP_CASE(7) BP_CASE(8)
+#undef BP_CASE
+    default:
+        return false;
+    }
+}
+#endif
 
 }  // namespace
 
@@ -1015,14 +1340,18 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
     const size_t K = RowTrans.size(), C = ColTrans.size(), CS = static_cast<size_t>(ColStride);
     const bool masked = a.keep != nullptr;
     const size_t blocks = g.targets.size();
-    if (ws.sums.size() < blocks * CS)
-        ws.sums.resize(blocks * CS);
+    // 16 ints of room behind the table for the sliding sums.
+    if (ws.sums.size() < blocks * CS + 16)
+        ws.sums.resize(blocks * CS + 16);
     if (masked && ws.counts.size() < blocks * CS)
         ws.counts.resize(blocks * CS);
     if (ws.acc.size() < CS)
         ws.acc.resize(CS);
     if (ws.accCount.size() < CS)
         ws.accCount.resize(CS);
+    if (ws.best.size() < CS)
+        ws.best.resize(CS);
+    float* const best = ws.best.data();
     int32_t* const sums = ws.sums.data();
     int32_t* const counts = ws.counts.data();
     int32_t* const acc = ws.acc.data();
@@ -1034,8 +1363,11 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
                            b.W,           g.from.data(),     g.to.data(),   g.validCols.data(), C,      CS,  sums};
 #endif
 #ifdef BP_HAVE_AVX2_KERNEL
-    if (g.wideRuns && CS <= kMaxShortKeys && (masked || !g.shortRuns) && haveAvx2()) {
-        runRowSumsAvx2(job, masked ? a.keep : nullptr, masked ? b.keep : nullptr, counts);
+    if (g.slidingRuns && !masked && haveAvx2()) {
+        slidingRowSumsAvx2(job);
+    } else if (g.wideRuns && CS <= kMaxShortKeys && (masked || !g.shortRuns) && haveAvx2()) {
+        runRowSumsAvx2(job, masked ? a.keep : nullptr, masked ? b.keep : nullptr, ws.fullRowsA.data(),
+                       ws.fullRowsB.data(), counts);
     } else
 #endif
 #ifdef __SSE2__
@@ -1112,9 +1444,16 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
             const size_t at = seg * K + k;
             const uint32_t* ids = g.blocks.data() + g.segRanges[seg * (K + 1) + k];
             const uint32_t* end = g.blocks.data() + g.segRanges[seg * (K + 1) + k + 1];
-            addBlocks(sums, CS, ids, end, ws.segSums.data() + at * CS);
+            auto sumBlocks = [&](const int32_t* table, int32_t* into) {
+#ifdef BP_HAVE_AVX2_KERNEL
+                if (addBlocksWide(table, CS, ids, end, into))
+                    return;
+#endif
+                addBlocks(table, CS, ids, end, into);
+            };
+            sumBlocks(sums, ws.segSums.data() + at * CS);
             if (masked)
-                addBlocks(counts, CS, ids, end, ws.segCounts.data() + at * CS);
+                sumBlocks(counts, ws.segCounts.data() + at * CS);
             ws.segRows[at] = static_cast<int32_t>(end - ids);
         }
     }
@@ -1127,19 +1466,35 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
             continue;
         }
         const bool fromTable = scoredFromTable(j);
-        // The best transform so far as the exact fraction total / count.
-        int64_t bestTotal = 0, bestCount = 0;
-        auto consider = [&](int64_t total, int64_t n) {
-            if (n == 0 || s.minCount > n)
-                return;
-            if (bestCount == 0 || total * bestCount < bestTotal * n) {
-                bestTotal = total;
-                bestCount = n;
+        const float least = leastCount(s.minCount);
+#ifdef BP_HAVE_AVX2_KERNEL
+        if (haveAvx2()) {
+            const KeyWalk walk{K,
+                               CS,
+                               g.keyOrder.data() + j * K,
+                               first,
+                               count,
+                               fromTable,
+                               g.segRanges.data(),
+                               g.blocks.data(),
+                               sums,
+                               masked ? counts : nullptr,
+                               ws.segSums.data(),
+                               masked ? ws.segCounts.data() : nullptr,
+                               ws.segRows.data(),
+                               g.colCells.data(),
+                               least};
+            float top = -INFINITY;
+            if (count > 0 && bestOverKeys(walk, top)) {
+                if (top > -INFINITY)
+                    scores[g.parts[j]] = top;
+                continue;
             }
-        };
+        }
+#endif
+        // Every transform is scored, lane by lane: no bound to test, no branch.
+        std::fill(best, best + CS, -INFINITY);
         for (size_t k = 0; k < K && count > 0; ++k) {
-            const int32_t* sum = acc;
-            const int32_t* kept = accCount;
             int validRows = 0;
             if (!fromTable) {
                 const uint32_t* ids = g.blocks.data() + g.segRanges[first * (K + 1) + k];
@@ -1163,33 +1518,15 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
                         addInto(accCount, ws.segCounts.data() + more * CS, CS);
                     validRows += ws.segRows[more];
                 }
-            }
-            if (validRows == 0)
-                continue;
-            if (masked) {
-                // No column key can win when even the least sum over the
-                // most cells cannot.
-                if (bestCount > 0 &&
-                    leastOf(sum, g.anyLanes.data(), CS) * bestCount >= bestTotal * mostOf(kept, CS))
+                if (validRows == 0)
                     continue;
-                for (size_t c = 0; c < C; ++c)
-                    consider(sum[c], kept[c]);
-                continue;
             }
-            // A class of column keys cannot win when even the least sum of
-            // all keys over its number of cells cannot.
-            const int64_t least = leastOf(sum, g.anyLanes.data(), CS);
-            const size_t classes = g.classCount.size();
-            for (size_t cl = classes; cl-- > 0;) {
-                const int64_t n = static_cast<int64_t>(validRows) * g.classCount[cl];
-                if (n == 0 || s.minCount > n || (bestCount > 0 && least * bestCount >= bestTotal * n))
-                    continue;
-                consider(classes == 1 ? least : leastOf(sum, g.classLanes.data() + cl * CS, CS), n);
-            }
+            raiseBest(acc, masked ? accCount : nullptr, g.colCells.data(), static_cast<float>(validRows), least, CS,
+                      best);
         }
-        // The quotient rounds as the transform's own score would.
-        if (bestCount > 0)
-            scores[g.parts[j]] = static_cast<float>(static_cast<double>(-bestTotal) / static_cast<double>(bestCount));
+        const float top = *std::max_element(best, best + CS);
+        if (top > -INFINITY)
+            scores[g.parts[j]] = top;
     }
 }
 

@@ -12,7 +12,9 @@
 // - While no transform can count more cells than the part's area (and the
 //   area times a float is exact in double), abandoning never drops a
 //   transform that would beat the bound: the score is the best of all
-//   transforms, found in any order and without abandoning anything.
+//   transforms, found in any order and without abandoning anything (all
+//   column keys of a row key at once; without masks, row keys that count
+//   the same rows keep only their least sum per column key).
 // - Otherwise the transforms are walked in their enumerated order with the
 //   test after every row, over the cached row sums.
 // - Where the sums could leave the whole numbers exact in float, or the
@@ -108,7 +110,9 @@ private:
 // Per-thread scratch memory, reused by every comparison on the thread.
 struct Workspace {
     std::vector<unsigned char> rowsA, keepA, rowsB, keepB, keepAll;
+    std::vector<unsigned char> fullRowsA, fullRowsB;  // per row: every cell kept
     std::vector<int32_t> sums, counts, segSums, segCounts, segRows, acc, accCount;
+    std::vector<float> best;
     std::vector<int> columnMap;
     std::vector<unsigned char> segTabled;
     std::vector<sRect> parts;

@@ -36,6 +36,28 @@ void gridOf(const cContinousPattern& p, int& w, int& h)
     h = any ? static_cast<int>(std::min(std::floor(static_cast<double>(e.y)), 2147483647.0)) : 0;
 }
 
+// Column-major cells (x * h + y) row by row (y * w + x).
+void transpose(const unsigned char* columns, int w, int h, unsigned char* rows)
+{
+    int x = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Four columns at a time, one store per row.
+    for (; x + 4 <= w; x += 4) {
+        const unsigned char* c = columns + static_cast<size_t>(x) * h;
+        for (int y = 0; y < h; ++y) {
+            const uint32_t four =
+                uint32_t(c[y]) | uint32_t(c[y + h]) << 8 | uint32_t(c[y + 2 * h]) << 16 | uint32_t(c[y + 3 * h]) << 24;
+            std::memcpy(rows + static_cast<size_t>(y) * w + x, &four, 4);
+        }
+    }
+#endif
+    for (; x < w; ++x) {
+        const unsigned char* column = columns + static_cast<size_t>(x) * h;
+        for (int y = 0; y < h; ++y)
+            rows[static_cast<size_t>(y) * w + x] = column[y];
+    }
+}
+
 // The pattern's comparison data row by row, and its mask as keep bytes, in
 // the given buffers.
 Cells rowsOf(const cContinousPattern& p, int w, int h, std::vector<unsigned char>& rows,
@@ -43,24 +65,7 @@ Cells rowsOf(const cContinousPattern& p, int w, int h, std::vector<unsigned char
 {
     const size_t n = static_cast<size_t>(w) * h;
     rows.resize(n + kReadPad);
-    const unsigned char* cmp = p.GetCmpData();
-    int x = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Four columns at a time, one store per row.
-    for (; x + 4 <= w; x += 4) {
-        const unsigned char* c = cmp + static_cast<size_t>(x) * h;
-        for (int y = 0; y < h; ++y) {
-            const uint32_t four =
-                uint32_t(c[y]) | uint32_t(c[y + h]) << 8 | uint32_t(c[y + 2 * h]) << 16 | uint32_t(c[y + 3 * h]) << 24;
-            std::memcpy(rows.data() + static_cast<size_t>(y) * w + x, &four, 4);
-        }
-    }
-#endif
-    for (; x < w; ++x) {
-        const unsigned char* column = cmp + static_cast<size_t>(x) * h;
-        for (int y = 0; y < h; ++y)
-            rows[static_cast<size_t>(y) * w + x] = column[y];
-    }
+    transpose(p.GetCmpData(), w, h, rows.data());
     std::fill(rows.begin() + n, rows.end(), 0);
     Cells c;
     c.W = w;
@@ -68,11 +73,14 @@ Cells rowsOf(const cContinousPattern& p, int w, int h, std::vector<unsigned char
     c.data = rows.data();
     const unsigned char* ignored = p.IgnoredData();
     if (ignored && n > 0) {
-        keep.assign(n + kReadPad, 0);
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y)
-                keep[static_cast<size_t>(y) * w + x] = ignored[static_cast<size_t>(x) * h + y] ? 0 : 0xFF;
-        c.keep = keep.data();
+        keep.resize(n + kReadPad);
+        transpose(ignored, w, h, keep.data());
+        for (size_t i = 0; i < n; ++i)
+            keep[i] = keep[i] ? 0 : 0xFF;
+        std::fill(keep.begin() + n, keep.end(), 0);
+        // A mask that leaves out nothing compares as none.
+        if (std::memchr(keep.data(), 0, n))
+            c.keep = keep.data();
     }
     return c;
 }
