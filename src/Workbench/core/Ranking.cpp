@@ -38,10 +38,6 @@ std::string progressLine(const std::string& format, int count, int total) {
 }
 }  // namespace
 
-std::string ProgressLine(int count, int total) {
-    return progressLine(bp::TranslateText("Done: %6d of %6d (%d Percent)"), count, total);
-}
-
 // Two lines an animal, thousands a second in a large search: the program's
 // log gets each batch in one write.
 void LogProgress(ILog* log, int first, int last, int total) {

@@ -42,11 +42,9 @@ public:
     virtual bool Cancelled() { return false; }
 };
 
-// "Done: %6d of %6d (%d Percent)" for count finished animals (translated);
-// the percentage counts one ahead, at most 100.
-std::string ProgressLine(int count, int total);
-// Logs the progress line of every count from first to last under
-// "Comparison" (translated), each after the marker "F17".
+// Logs the progress line "Done: %6d of %6d (%d Percent)" (translated) of
+// every count from first to last under "Comparison" (translated), each after
+// the marker "F17"; the percentage counts one ahead, at most 100.
 void LogProgress(ILog* log, int first, int last, int total);
 
 // The number of workers: a setting of -1 or below 1 means the processor
