@@ -71,6 +71,17 @@ std::string cLog::EncloseComponentName(const std::string& component) {
     return "[" + (component.empty() ? std::string("General") : component) + "] ";
 }
 
+namespace {
+std::string messageLine(const std::string& text, const std::string& component) {
+    return "MESSAGE: " + cLog::EncloseComponentName(component) + text;
+}
+
+// Trace lines never reach the status bar.
+bool forStatusBar(const std::string& component) {
+    return component != "Stack" && component != "Debug";
+}
+}  // namespace
+
 // The comparison's workers log a line per animal: a line is queued under the
 // lock and written by whichever thread is writing already, so that workers
 // do not wait in turn for one write each. Every line has reached the file,
@@ -79,8 +90,12 @@ void cLog::Log(const std::string& line) {
     std::unique_lock<std::mutex> lock(Mutex);
     if (!File.is_open())
         return;
-    Pending += '[' + getTime() + "] " + line + '\n';  // the time taken under the lock keeps lines in time order
+    queue(getTime(), line);  // the time taken under the lock keeps lines in time order
     writePending(lock);
+}
+
+void cLog::queue(const std::string& time, const std::string& line) {
+    Pending += '[' + time + "] " + line + '\n';
 }
 
 void cLog::writePending(std::unique_lock<std::mutex>& lock) {
@@ -107,12 +122,12 @@ void cLog::Messages(const std::vector<std::pair<std::string, std::string>>& mess
         if (File.is_open()) {
             const std::string time = getTime();
             for (const auto& [text, component] : messages)
-                Pending += '[' + time + "] MESSAGE: " + EncloseComponentName(component) + text + '\n';
+                queue(time, messageLine(text, component));
             writePending(lock);
         }
     }
     for (const auto& [text, component] : messages)
-        if (component != "Stack" && component != "Debug")
+        if (forStatusBar(component))
             shown = &text;
     if (shown)
         if (auto sink = SinkForThisThread())
@@ -139,8 +154,8 @@ std::shared_ptr<ILogSink> cLog::SinkForThisThread() {
 }
 
 void cLog::Message(const std::string& text, const std::string& component) {
-    Log("MESSAGE: " + EncloseComponentName(component) + text);
-    if (component == "Stack" || component == "Debug")
+    Log(messageLine(text, component));
+    if (!forStatusBar(component))
         return;
     if (auto sink = SinkForThisThread())
         sink->ShowStatus(text);

@@ -68,6 +68,8 @@ public:
 
 private:
     std::shared_ptr<ILogSink> SinkForThisThread();
+    // Adds the time-stamped line to the lines waiting to be written; Mutex held.
+    void queue(const std::string& time, const std::string& line);
     // Writes the queued lines unless another thread is writing them; Mutex held.
     void writePending(std::unique_lock<std::mutex>& lock);
 
