@@ -24,17 +24,32 @@ bool IsControl(char c)
     return u < 32 || u == 127;
 }
 
+bool BreaksCells(char c)
+{
+    return c == '\t' || c == '\r' || c == '\n';
+}
+
 // Appends text, with any TAB, CR or LF turned into a blank.
 void AppendClean(std::string& out, const std::string& text, bool& replaced)
 {
     for (char c : text) {
-        if (c == '\t' || c == '\r' || c == '\n') {
+        if (BreaksCells(c)) {
             out += ' ';
             replaced = true;
         } else {
             out += c;
         }
     }
+}
+
+// How wide a record is without its trailing empty cells, as if its trailing
+// TABs had been removed: a line without any text still counts one cell.
+size_t FilledCells(const std::vector<std::string>& cells)
+{
+    size_t n = cells.size();
+    while (n > 1 && cells[n - 1].empty())
+        --n;
+    return n;
 }
 
 }  // namespace
@@ -59,6 +74,11 @@ const std::string& FlatTable::Cell(size_t record, int column) const
     static const std::string empty;
     const std::vector<std::string>& cells = Records[record];
     return column >= 0 && static_cast<size_t>(column) < cells.size() ? cells[column] : empty;
+}
+
+bool FitsInCell(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), BreaksCells);
 }
 
 FlatTable ParseTable(const std::string& text)
@@ -89,16 +109,24 @@ FlatTable ParseTable(const std::string& text)
             table.Header = SplitAtTabs(line);
             continue;
         }
-        while (!line.empty() && IsControl(line.back()))
+        // A line with a cell for every column, as this connector writes it,
+        // is taken as it stands: its last cell may end in a control byte.
+        // Other writers' lines lose their trailing TABs, CRs and the like.
+        while (!line.empty() && line.back() == '\r')
             line.pop_back();
         std::vector<std::string> cells = SplitAtTabs(line);
+        if (cells.size() != table.Header.size()) {
+            while (!line.empty() && IsControl(line.back()))
+                line.pop_back();
+            cells = SplitAtTabs(line);
+        }
         if (cells.size() > table.Header.size()) {
             if (cells.size() == 1 && cells[0].empty())  // an empty record of a table without columns
                 cells.clear();
             else
                 throw TableFormatError(table.Header);
         }
-        widest = std::max(widest, cells.size());
+        widest = std::max(widest, FilledCells(cells));
         table.Records.push_back(std::move(cells));
     }
     // Spreadsheets pad the header with TABs: names nobody fills are no columns.

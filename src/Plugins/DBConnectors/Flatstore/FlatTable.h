@@ -41,10 +41,14 @@ public:
     std::vector<std::string> Header;
 };
 
+// False when the text holds a TAB, CR or LF, which the file cannot keep.
+bool FitsInCell(const std::string& text);
+
 // Reads the file's text, past a byte-order mark. Empty lines are skipped (a
-// lone CR of a CR LF line counts as empty); the first line is the header;
-// trailing control characters of a record are removed and its cells split at
-// TAB. A column without a name is kept where records hold cells for it, so
+// lone CR of a CR LF line counts as empty); the first line is the header; a
+// record's cells are split at TAB. A record with a cell for every column is
+// read as written, but for trailing CRs; any other loses its trailing control
+// characters first. A column without a name is kept where records hold cells for it, so
 // that a table with an unnamed last column reads back as it was written;
 // trailing empty names beyond every record's cells are dropped. Throws
 // TableFormatError.

@@ -57,6 +57,13 @@ std::runtime_error ColumnMissing(const std::string& name)
     return std::runtime_error(TrFormat("Column with name %s does not exist!", name));
 }
 
+// A name written with a blank in place of its TAB or line break would stand
+// for another name (and a column name would never be found again).
+std::string Unkeepable(const std::string& name)
+{
+    return TrFormat("The name '%s' holds a TAB or a line break, which the table file cannot keep!", name);
+}
+
 }  // namespace
 
 Flatstore::Flatstore(IApp* app) : App(app)
@@ -257,6 +264,11 @@ bool Flatstore::AddToDB(const cStomachPattern& pattern)
                                                                   : name;
         const std::string value = entry.second.ToString();
         Log("Column: " + column + " - " + value);
+        const bool key = name == "AnimalName" || name == "OrigImageFileName" || name == "PatImageFileName";
+        if (!FitsInCell(column) || (key && !FitsInCell(value))) {
+            Refused = Unkeepable(FitsInCell(column) ? value : column);
+            return false;
+        }
         const size_t index = static_cast<size_t>(changed.Add(column));
         if (record.size() <= index)
             record.resize(index + 1);
@@ -358,6 +370,8 @@ void Flatstore::RenameKeyColumns(const KeyColumns& names)
         const std::string& name = changed.Header[index];
         if (name.empty())
             throw std::runtime_error(TranslateUtf8("A column name must not be empty!"));
+        if (!FitsInCell(name))
+            throw std::runtime_error(Unkeepable(name));
         if (std::count(changed.Header.begin(), changed.Header.end(), name) > 1)
             throw std::runtime_error(TrFormat("Column with name %s exists already!", name));
     }

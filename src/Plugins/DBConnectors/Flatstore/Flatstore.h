@@ -31,12 +31,15 @@ public:
 
     void Connect(const std::string& file, DBTYPE type) override;
     void SetDBFile(const std::string& file, DBTYPE type) override;
+    // A column name, picture path, animal name or pattern-image name that
+    // holds a TAB or line break refuses the record: false, nothing written.
     bool AddToDB(const cStomachPattern& pattern) override;
     bool DeleteFromDB(const std::string& picture, std::string animal) override;
     int GetNumPicsOfAnimal(const std::string& animal) const override;
     // Empties the list first.
     void GetAllPicsOfAnimal(const std::string& animal, std::vector<sPatternFile>& list) const override;
-    std::string LastError() const override { return ""; }
+    // Why the last refused record was refused.
+    std::string LastError() const override { return Refused; }
     int CanBeAnalyzed(const std::string& picture) override;
     bool CheckDatabaseFormat() override;
     optPanel* GetOptionPanel(wxWindow* parent) override;
@@ -47,8 +50,8 @@ public:
     const KeyColumns& Keys() const { return Columns; }
     // Gives the key columns new names, in the table's header too, so the
     // records keep their cells. Every rename is checked first (the old column
-    // exists, the new name is neither empty nor taken); a refusal is thrown
-    // and changes nothing.
+    // exists, the new name is neither empty nor taken and holds no TAB or
+    // line break); a refusal is thrown and changes nothing.
     void RenameKeyColumns(const KeyColumns& names);
 
 private:
@@ -87,4 +90,5 @@ private:
     // The last load failed: the table in memory is not the file's, so
     // nothing may be saved until a load succeeds.
     mutable bool LoadFailed = false;
+    std::string Refused;
 };

@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
-#include <locale>
+#include <locale.h>
 #include <stdexcept>
+#include <wctype.h>
 
-#include <boost/locale/conversion.hpp>
-#include <boost/locale/generator.hpp>
+#include <boost/locale/encoding_utf.hpp>
 
 #include "Odbc.h"
 #include "TranslatedFormat.h"
@@ -97,13 +97,21 @@ auto Run(OdbcConnection& db, Body body) -> decltype(body(std::declval<Transactio
     }
 }
 
-// Equal ignoring case for every letter, not only ASCII's: folded as Unicode
-// text, whatever locale the program or the database server runs in.
+// Equal ignoring case as LCASE compares: every letter lower-cased on its own
+// by Unicode's simple mapping (Ä = ä, but ß stays ß and a ligature stays one
+// letter), so that one photograph never matches another's name. Not the
+// databases' own lower(), which may know ASCII letters only, and never the
+// user's locale.
 std::string Folded(const std::string& text)
 {
-    static const std::locale unicode = boost::locale::generator()("en_US.UTF-8");
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t());
+    if (!unicode)
+        return Lower(text);
     try {
-        return boost::locale::fold_case(text, unicode);
+        std::wstring letters = boost::locale::conv::utf_to_utf<wchar_t>(text, boost::locale::conv::stop);
+        for (wchar_t& c : letters)
+            c = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), unicode));
+        return boost::locale::conv::utf_to_utf<char>(letters);
     } catch (const std::exception&) {
         return Lower(text);  // not UTF-8
     }

@@ -1,9 +1,9 @@
 #pragma once
 // The statements on the external animal table over an open ODBC connection.
 // The table holds one row per photograph, found by the photograph's file name
-// without folders, compared ignoring the case of every letter (folded here,
-// since the databases' own lower() may know ASCII letters only); rows are
-// never inserted or deleted.
+// without folders, compared with every letter lower-cased on its own (done
+// here, since the databases' own lower() may know ASCII letters only); rows
+// are never inserted or deleted.
 //
 // Values are bound as parameters. Table and column names come from the
 // settings and from pattern properties, so they are used only when the table

@@ -99,6 +99,8 @@ TEST_F(FlatstoreOptions, AClashOrAMissingColumnChangesNothing)
         {"Foto", "Ort", "Musterdatei", "Column with name Ort exists already!"},
         {"Foto", "Tier", "Tier", "Column with name Tier exists already!"},
         {"Foto", "", "Musterdatei", "A column name must not be empty!"},
+        {"Foto", "Tier\tname", "Musterdatei",
+         "The name 'Tier\tname' holds a TAB or a line break, which the table file cannot keep!"},
     };
     for (const auto& c : cases) {
         Enter(c.picture, c.animal, c.patImage);

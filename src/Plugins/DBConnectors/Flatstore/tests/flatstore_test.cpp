@@ -197,19 +197,72 @@ TEST_F(FlatstoreTest, AddToDBAppendsTheRecordOfEveryPattern)
     EXPECT_EQ(app.Log.All().find("Column: __"), std::string::npos);
 }
 
-TEST_F(FlatstoreTest, TabsAndLineBreaksInsideNamesOrValuesBecomeBlanks)
+TEST_F(FlatstoreTest, NamesTheFileCannotKeepAreRefusedAndOtherValuesGetBlanks)
 {
-    ConnectorPtr c = Open(NewTable);
+    const std::string table = std::string(NewTable) + "/photos/pic one.jpg\tKM1\tKM1_1.jpg\n";
+    ConnectorPtr c = Open(table);
+    // A column name, the picture's path or the animal's name with a TAB or
+    // line break: written with a blank, it would stand for another name.
+    const struct { const char* property; std::string value, refused; } cases[] = {
+        {"OrigImageFileName", "/photos/pic\tone.jpg", "/photos/pic\tone.jpg"},
+        {"AnimalName", "KM\t1", "KM\t1"},
+        {"PatImageFileName", "KM2\n1.jpg", "KM2\n1.jpg"},
+        {"Ort\tNeu", "Teich", "Ort\tNeu"},
+        {"Ort\r", "Teich", "Ort\r"},
+        {"Ort\nNeu", "Teich", "Ort\nNeu"},
+    };
+    for (const auto& k : cases) {
+        auto pattern = PatternWith({{"OrigImageFileName", sVariant(std::string("/photos/b.jpg"))},
+                                    {"AnimalName", sVariant(std::string("KM2"))},
+                                    {k.property, sVariant(k.value)}});
+        EXPECT_FALSE(c->AddToDB(*pattern)) << k.property;
+        EXPECT_EQ(c->LastError(),
+                  "The name '" + k.refused + "' holds a TAB or a line break, which the table file cannot keep!");
+        EXPECT_EQ(bp::ReadFileBytes(file), table) << k.property;
+    }
+    EXPECT_EQ(c->CanBeAnalyzed("/photos/pic\tone.jpg"), 0);
+    EXPECT_EQ(c->CanBeAnalyzed("/photos/b.jpg"), 0);
+
+    // Any other value is written with blanks, and a warning says so.
     auto pattern = PatternWith({{"OrigImageFileName", sVariant(std::string("a.jpg"))},
-                                {"AnimalName", sVariant(std::string("KM\t1"))},
-                                {"Ort\nNeu", sVariant(std::string("Teich\r\nam Wald"))}});
+                                {"AnimalName", sVariant(std::string("KM2"))},
+                                {"Ort", sVariant(std::string("Teich\r\nam\tWald"))}});
     ASSERT_TRUE(c->AddToDB(*pattern));
-    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tTiername\tMusterdatei\tOrt Neu\n"
-                              "a.jpg\tKM 1\t\tTeich  am Wald\n");
+    EXPECT_EQ(bp::ReadFileBytes(file), "Bildname\tTiername\tMusterdatei\tOrt\n"
+                                       "/photos/pic one.jpg\tKM1\tKM1_1.jpg\t\n"
+                                       "a.jpg\tKM2\t\tTeich  am Wald\n");
     int warnings = 0;
     for (const LogLine& line : app.Log.Lines)
         warnings += line.kind == "warning" && line.component == "Flatstore";
-    EXPECT_EQ(warnings, 3);
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(FlatstoreTest, ACellEndingInAControlByteReadsBackWhole)
+{
+    ConnectorPtr c = Open(NewTable);
+    // "Zone" is the last column, and "Musterdatei" the last filled one of b.jpg.
+    auto a = PatternWith({{"OrigImageFileName", sVariant(std::string("a.jpg"))},
+                          {"AnimalName", sVariant(std::string("KM1"))},
+                          {"PatImageFileName", sVariant(std::string("KM1_1.jpg"))},
+                          {"Zone", sVariant(std::string("Nord\x1a"))}});
+    auto b = PatternWith({{"OrigImageFileName", sVariant(std::string("b.jpg"))},
+                          {"AnimalName", sVariant(std::string("KM2"))},
+                          {"PatImageFileName", sVariant(std::string("KM2_1.jpg\x7f\x01"))}});
+    ASSERT_TRUE(c->AddToDB(*a));
+    ASSERT_TRUE(c->AddToDB(*b));
+    const std::string saved = "Bildname\tTiername\tMusterdatei\tZone\n"
+                              "a.jpg\tKM1\tKM1_1.jpg\tNord\x1a\n"
+                              "b.jpg\tKM2\tKM2_1.jpg\x7f\x01\t\n";
+    ASSERT_EQ(bp::ReadFileBytes(file), saved);
+
+    c = Library().NewConnector(&app);
+    c->Connect(file, cDBConnector::DBTYPE_MSACCESS);
+    std::vector<cDBConnector::sPatternFile> list;
+    c->GetAllPicsOfAnimal("KM2", list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].PatternImageFile, "KM2_1.jpg\x7f\x01");
+    ASSERT_TRUE(c->AddToDB(*Record("c.jpg", "KM3")));
+    EXPECT_EQ(bp::ReadFileBytes(file), saved + "c.jpg\tKM3\tKM3_1.jpg\t\n");
 }
 
 TEST_F(FlatstoreTest, LookupsSeeWhatOthersWrite)

@@ -197,6 +197,33 @@ TEST_P(Statements, CaseIsIgnoredForEveryLetter)
     EXPECT_EQ(ColumnValues(*Other(), "Tiername"), (std::vector<std::string>{"", "", "NULL", "NULL"}));
 }
 
+TEST_P(Statements, ALetterIsLowerCasedOnItsOwnAndNeverBecomesTwo)
+{
+    // "Maße.jpg" is not "MASSE.jpg", and the ligature "ﬁsh.jpg" is not "fish.jpg".
+    const std::string masse = "Ma\xC3\x9F" "e.jpg", fiLigature = "\xEF\xAC\x81sh.jpg";
+    MakeAnimalTable(*db, {"1|" + masse + "|KM6", "2|MASSE.jpg|", "3|" + fiLigature + "|KM7", "4|fish.jpg|KM7",
+                          "5|\xC3\x84RGER.jpg|KM8"});
+    const std::pair<std::string, int> cases[] = {
+        {"/photos/ma\xC3\x9F" "e.JPG", 1},
+        {"MA\xE1\xBA\x9E" "E.jpg", 1},  // the capital sharp s lower-cases to ß
+        {"masse.jpg", 0},
+        {"FISH.jpg", 1},
+        {fiLigature, 1},
+        {"\xC3\xA4rger.jpg", 1},
+        {"arger.jpg", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(animaltable::State(*db, Default, c.first), c.second) << c.first;
+
+    auto record = Record({{"OrigImageFileName", sVariant(std::string("/photos/Masse.jpg"))},
+                          {"AnimalName", sVariant(std::string("KM9"))}});
+    ASSERT_TRUE(animaltable::Add(*db, Default, record, lastError)) << lastError;
+    EXPECT_EQ(ColumnValues(*Other(), "Tiername"), (std::vector<std::string>{"KM6", "KM9", "KM7", "KM7", "KM8"}));
+    ASSERT_TRUE(animaltable::Delete(*db, Default, "fish.jpg", "KM7", lastError));
+    ASSERT_TRUE(animaltable::Delete(*db, Default, "\xC3\xA4rger.jpg", "km8", lastError));
+    EXPECT_EQ(ColumnValues(*Other(), "Tiername"), (std::vector<std::string>{"KM6", "KM9", "KM7", "", ""}));
+}
+
 TEST_P(Statements, CanBeAnalyzedAndTheAnimalsPictures)
 {
     MakeAnimalTable(*db, {"1|empty.jpg||p", "2|null.jpg|NULL|p", "3|done.jpg|KM1|KM1_1.jpg",
