@@ -274,7 +274,7 @@ void cStomachDB::Recover() {
 
 void cStomachDB::WarnAboutUnlistedPatternFiles() const {
     // Without the folder lock another program may be writing these files
-    // right now: they are only reported. New animals take IDs past them.
+    // right now: they are only reported. New animals do not take their IDs.
     std::vector<std::string> unlisted;
     for (const std::string& name : filesIn(dataPath, true)) {
         sPatternFileName f;

@@ -411,7 +411,7 @@ TEST_F(AnimalsTest, FailedWritesStoreNothing) {
     }
 
     // Files the database does not list are never overwritten, and they do
-    // not block the next store: it takes the ID after them.
+    // not block the next store: new animals skip their IDs.
     writeBytes(data("2_0.pat"), "someone else's");
     EXPECT_EQ(db->AddNewAnimal(newPattern("b0")), "KM00003");
     EXPECT_EQ(readBytes(data("2_0.pat")), "someone else's");
