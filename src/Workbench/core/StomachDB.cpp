@@ -1,5 +1,6 @@
 #include "StomachDB.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -122,11 +123,9 @@ void cStomachDB::LoadData_Json(const std::string& text) {
     const ojson root = ojson::parse(text);
     if (root.at("version") != ojson("123"))
         throw std::runtime_error("Wrong JSON version!");
-    for (const ojson& el : root.at("individuals").get_ref<const ojson::array_t&>()) {
-        sAnimal animal;
-        // An ID that does not fit, or one that is there twice, would lose an
-        // animal at the next save.
-        const ojson& id = el.at("ID");
+    // An ID that does not fit would lose an animal at the next save, or let
+    // an ID be given twice.
+    auto idOf = [&](const ojson& id, const char* what) {
         bool inRange = !id.is_number();  // other kinds fail with the JSON library's error below
         if (id.is_number_unsigned()) {
             inRange = id.get<std::uint64_t>() <= 0xFFFFFFFFull;
@@ -135,9 +134,13 @@ void cStomachDB::LoadData_Json(const std::string& text) {
             inRange = d >= 0 && d <= 4294967295.0 && d == std::floor(d);
         }
         if (!inRange)
-            throw std::runtime_error("The database " + fileName + " holds the animal ID " + id.dump() +
+            throw std::runtime_error("The database " + fileName + " holds the " + what + " " + id.dump() +
                                      ", which is not one of 0 to 4294967295, and is not read.");
-        animal.data.ID = static_cast<std::uint32_t>(id.get<std::uint64_t>());
+        return static_cast<std::uint32_t>(id.get<std::uint64_t>());
+    };
+    for (const ojson& el : root.at("individuals").get_ref<const ojson::array_t&>()) {
+        sAnimal animal;
+        animal.data.ID = idOf(el.at("ID"), "animal ID");
         if (animals.count(animal.data.ID))
             throw std::runtime_error("The database " + fileName + " holds the animal ID " +
                                      std::to_string(animal.data.ID) + " twice and is not read.");
@@ -152,6 +155,12 @@ void cStomachDB::LoadData_Json(const std::string& text) {
         }
         animals.emplace(animal.data.ID, std::move(animal));
     }
+    // Files written before the mark was kept derive it from their animals.
+    const auto mark = root.find(kLastIDKey);
+    if (mark != root.end())
+        lastAnimalID = idOf(*mark, "last animal ID");
+    if (!animals.empty())
+        lastAnimalID = std::max(lastAnimalID, animals.rbegin()->first);
 }
 
 void cStomachDB::LoadData_v03(const std::string& bytes) {
@@ -190,6 +199,8 @@ void cStomachDB::LoadData_v03(const std::string& bytes) {
         }
         animals[animal.data.ID] = std::move(animal);
     }
+    if (!animals.empty())
+        lastAnimalID = animals.rbegin()->first;
 }
 
 void cStomachDB::CreateBackup(const std::string& path) const {
@@ -234,6 +245,10 @@ void cStomachDB::SaveAsJSON(const std::string& path) const {
     ojson root = ojson::object();
     root["version"] = "123";
     root["individuals"] = std::move(individuals);
+    // Only when an ID was given that no animal holds any more; readers that
+    // know only the two keys above skip it.
+    if (lastAnimalID > (animals.empty() ? 0 : animals.rbegin()->first))
+        root[kLastIDKey] = lastAnimalID;
     // Built completely before the file is touched: a text that cannot be
     // written leaves the old file as it was.
     const std::string text = bp::emitJson(root, bp::JsonForm{4, true}) + "\n";

@@ -195,8 +195,8 @@ private:
     // Without the lock nothing is changed: unlisted pattern files are only
     // reported.
     void WarnAboutUnlistedPatternFiles() const;
-    // Past every ID that the records, the pattern files (set aside ones too)
-    // and the recovery folder have used.
+    // The first ID past lastAnimalID (and every animal) that no file beside
+    // the database (set aside ones too) nor in the recovery folder uses.
     void CalcNextID();
 
     sAnimal& FindAnimal(std::uint32_t id);
@@ -238,6 +238,10 @@ private:
     std::string dataPath;
     std::unique_ptr<DirectoryLock> dirLock;
     std::uint32_t nextID = 1;
+    // The highest ID ever handed out in this database, 0 for none. Saved in
+    // the database file, in the same write as the animals, while no animal
+    // has it any more, so that a deleted animal's name is never given again.
+    std::uint32_t lastAnimalID = 0;
     mutable std::mutex critSect;
     struct CachedAnimal {
         std::vector<std::shared_ptr<const cPreparedPattern>> patterns;

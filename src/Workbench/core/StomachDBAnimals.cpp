@@ -541,6 +541,9 @@ std::string cStomachDB::AddNewAnimal(const sAnimalData::Pattern& p) {
     {
         std::lock_guard<std::mutex> guard(critSect);
         animals.emplace(id, std::move(entry));
+        // Given out from here on, also when the external table refuses it:
+        // a connector that failed may have written part of its record.
+        lastAnimalID = std::max(lastAnimalID, id);
     }
     saveAddition(id, 0, true);
     if (!externalRecordAccepted(*p.pattern)) {

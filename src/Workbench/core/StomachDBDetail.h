@@ -9,6 +9,9 @@ namespace stomachdb_detail {
 
 inline const char* const kComponent = "StomachDB";
 inline const std::uint32_t kEmptyVersion = 0xFFFF;
+// The root key of the database file that holds the highest animal ID ever
+// handed out, while no animal has it.
+inline const char* const kLastIDKey = "lastAnimalID";
 // Arrays and objects a database file may nest: its own 6 levels around the
 // metadata and room for metadata that others wrote.
 inline const int kMaxFileDepth = 64;

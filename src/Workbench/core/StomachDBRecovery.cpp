@@ -2,7 +2,7 @@
 // pattern's files before the database file lists them, and deleting sets the
 // files aside before the database file forgets them; a crash in between
 // leaves files the next opening finishes with here. New animals never take
-// an ID that such files have used.
+// an ID that such files use, nor one the database has handed out before.
 
 #include <algorithm>
 #include <cctype>
@@ -61,12 +61,13 @@ bool isTempOf(const std::string& name, const std::function<bool(const std::strin
     return (dot != std::string::npos && check(rest.substr(dot))) || check(std::string());
 }
 
-std::vector<std::string> filesIn(const std::string& folder) {
+// anyKind: folders, FIFOs and dangling links too.
+std::vector<std::string> filesIn(const std::string& folder, bool anyKind = false) {
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (it->is_regular_file(typeError))
+        if (anyKind || it->is_regular_file(typeError))
             names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -120,20 +121,27 @@ void cStomachDB::SetFileStepHook(std::function<void()> hook) {
 }
 
 void cStomachDB::CalcNextID() {
-    std::uint64_t highest = animals.empty() ? 0 : animals.rbegin()->first;
-    for (const std::string& name : filesIn(dataPath)) {
+    // Whatever the entry is, a file of ours must not be written over it.
+    std::set<std::uint32_t> used;
+    for (const std::string& name : filesIn(dataPath, true)) {
         sPatternFileName f;
         if (parsePatternFileName(name, f))
-            highest = std::max<std::uint64_t>(highest, f.id);
+            used.insert(f.id);
     }
-    for (const std::string& name : filesIn(GetRecoveryDir())) {
+    for (const std::string& name : filesIn(GetRecoveryDir(), true)) {
         std::uint32_t id;
         if (leadingID(name, id))
-            highest = std::max<std::uint64_t>(highest, id);
+            used.insert(id);
     }
-    if (highest >= 0xFFFFFFFFull)
+    // IDs that files use are skipped one by one: a stray file with a high
+    // ID does not use up the IDs below it.
+    const std::uint32_t last = std::max(lastAnimalID, animals.empty() ? 0u : animals.rbegin()->first);
+    std::uint64_t next = std::uint64_t(last) + 1;
+    for (auto it = used.upper_bound(last); it != used.end() && *it == next; ++it)
+        ++next;
+    if (next > 0xFFFFFFFFull)
         throw std::runtime_error("StomachDB: No free animal ID is left in " + fileName);
-    nextID = static_cast<std::uint32_t>(highest + 1);
+    nextID = static_cast<std::uint32_t>(next);
 }
 
 void cStomachDB::Recover() {
@@ -237,8 +245,9 @@ void cStomachDB::Recover() {
     }
 
     // Files of patterns that no record lists: an addition that did not
-    // reach the database file. They are kept, out of the way of new ones.
-    for (const std::string& name : filesIn(dataPath)) {
+    // reach the database file. They are kept, out of the way of new ones,
+    // and so are folders, FIFOs and links that bear such a name.
+    for (const std::string& name : filesIn(dataPath, true)) {
         sPatternFileName f;
         if (!parsePatternFileName(name, f))
             continue;
@@ -265,9 +274,9 @@ void cStomachDB::Recover() {
 
 void cStomachDB::WarnAboutUnlistedPatternFiles() const {
     // Without the folder lock another program may be writing these files
-    // right now: they are only reported. New animals take IDs past them.
+    // right now: they are only reported. New animals do not take their IDs.
     std::vector<std::string> unlisted;
-    for (const std::string& name : filesIn(dataPath)) {
+    for (const std::string& name : filesIn(dataPath, true)) {
         sPatternFileName f;
         if (!parsePatternFileName(name, f) || f.deleted)
             continue;

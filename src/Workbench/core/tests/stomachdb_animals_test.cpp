@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "DatabaseHost.h"
@@ -32,8 +34,10 @@ struct StubHost : IDatabaseHost {
     void ShowWarning(const std::string& caption, const std::string& text) override {
         Warnings.push_back(caption + ": " + text);
     }
-    bool AddToExternalDB(const cStomachPattern&, std::string& lastError) override {
+    bool AddToExternalDB(const cStomachPattern& p, std::string& lastError) override {
         ++Calls;
+        if (OnPattern)
+            OnPattern(p);
         if (OnAdd)
             OnAdd();
         if (Refuse)
@@ -44,6 +48,7 @@ struct StubHost : IDatabaseHost {
     bool Answer = false;
     int Calls = 0;
     std::function<void()> OnAdd;
+    std::function<void(const cStomachPattern&)> OnPattern;
     std::vector<std::string> Asked, Warnings;
 };
 
@@ -194,24 +199,55 @@ TEST_F(AnimalsTest, DeletingMovesFilesDownAndSaves) {
     EXPECT_EQ(dynamic_cast<TinyPattern&>(*loaded.patterns[1].pattern).Text, "a22");
     db->FreeAnimal(1);
 
-    // Deleting the highest animal gives its ID back; its "Found" copies stay,
-    // so the next copy takes the next free number.
+    // Deleting the highest animal removes its files; its "Found" copies stay.
     db->AddNewAnimal(newPattern("b0"));
     db->DeleteAnimal(2);
     EXPECT_FALSE(fs::exists(data("2_0.pat")));
     EXPECT_FALSE(fs::exists(data("2_0_st.jpg")));
-    EXPECT_EQ(db->AddNewAnimal(newPattern("c0")), "KM00002");
-    EXPECT_TRUE(fs::exists(data("Found/2_1_st.jpg")));
+    EXPECT_EQ(db->AddNewAnimal(newPattern("c0")), "KM00003");
 
     db->DeleteAnimal(1);
     for (const char* gone : {"1_0.pat", "1_1.pat", "1_0_st.jpg", "1_1_st.jpg"})
         EXPECT_FALSE(fs::exists(data(gone))) << gone;
     EXPECT_EQ(dbtest::listDir(data("Found")),
-              (std::vector<std::string>{"1_0_st.jpg", "1_1_st.jpg", "1_2_st.jpg", "2_0_st.jpg", "2_1_st.jpg"}));
+              (std::vector<std::string>{"1_0_st.jpg", "1_1_st.jpg", "1_2_st.jpg", "2_0_st.jpg", "3_0_st.jpg"}));
     cStomachDB reread(data("animals.db"), nullptr, false, true, false, nullptr, &plugin);
     std::vector<unsigned> ids;
     reread.GetIDList(ids);
-    EXPECT_EQ(ids, std::vector<unsigned>{2});
+    EXPECT_EQ(ids, std::vector<unsigned>{3});
+}
+
+TEST_F(AnimalsTest, ANameIsNeverGivenTwice) {
+    // The external table as a connector keeps it: name and photograph per
+    // record. Deleting an animal leaves its records there (the user said No).
+    std::map<std::string, std::set<std::string>> table;
+    host.OnPattern = [&](const cStomachPattern& p) {
+        const auto& props = p.GetProperties();
+        table[props.Get("AnimalName").ToString()].insert(props.Get("OrigImageFileName").ToString());
+    };
+    auto add = [&](const std::string& text) { return db->AddNewAnimal(newPattern(text)); };
+    EXPECT_EQ(add("a"), "KM00001");
+    EXPECT_EQ(add("b"), "KM00002");
+    db->DeleteAnimal(2);
+    EXPECT_EQ(add("c"), "KM00003");
+    db->DeleteAnimal(3);
+    db->DeleteAnimal(1);
+    // The mark is in the file, after the keys every reader knows.
+    const auto root = nlohmann::ordered_json::parse(readBytes(data("animals.db")));
+    std::vector<std::string> keys;
+    for (const auto& item : root.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "individuals", "lastAnimalID"}));
+    EXPECT_EQ(root.at("lastAnimalID"), 3);
+
+    db = std::make_unique<cStomachDB>(data("animals.db"), &log, false, true, false, &host, &plugin);
+    EXPECT_EQ(db->GetNumAnimals(), 0u);
+    EXPECT_EQ(add("d"), "KM00004");
+    for (const auto& [name, photos] : table)
+        EXPECT_EQ(photos.size(), 1u) << name << " stands for more than one individual";
+    EXPECT_EQ(table.size(), 4u);
+    // An animal in the file keeps the mark to itself.
+    EXPECT_EQ(readBytes(data("animals.db")).find("lastAnimalID"), std::string::npos);
 }
 
 TEST_F(AnimalsTest, ConnectorRefusalAndTheUsersAnswer) {
@@ -232,14 +268,17 @@ TEST_F(AnimalsTest, ConnectorRefusalAndTheUsersAnswer) {
     EXPECT_THROW(db->AddPatternToAnimal(1, newPattern("p1")), std::runtime_error);
     EXPECT_EQ(host.Warnings, (std::vector<std::string>{"Error: connector refused", "Error: connector refused"}));
     EXPECT_EQ(host.Asked, (std::vector<std::string>{"Add nethertheless?", "Add nethertheless?"}));
-    EXPECT_EQ(readBytes(data("animals.db")), saved);
+    // The file is as before, but for the name that was given out: a failed
+    // connector may have written part of its record.
+    EXPECT_EQ(readBytes(data("animals.db")),
+              saved.substr(0, saved.rfind("\n}\n")) + ",\n    \"lastAnimalID\": 2\n}\n");
     EXPECT_EQ(db->GetNumAnimals(), 1u);
     EXPECT_EQ(db->GetAnimal(1).data.patterns.size(), 1u);
     for (const char* gone : {"2_0.pat", "2_0_st.jpg", "1_1.pat", "1_1_st.jpg"})
         EXPECT_FALSE(fs::exists(data(gone))) << gone;
 
     host.Answer = true;
-    EXPECT_EQ(db->AddNewAnimal(newPattern("y0")), "KM00002");
+    EXPECT_EQ(db->AddNewAnimal(newPattern("y0")), "KM00003");
     db->AddPatternToAnimal(1, newPattern("y1"));
     cStomachDB reread(data("animals.db"), nullptr, false, true, false, nullptr, &plugin);
     EXPECT_EQ(reread.GetNumAnimals(), 2u);
@@ -372,7 +411,7 @@ TEST_F(AnimalsTest, FailedWritesStoreNothing) {
     }
 
     // Files the database does not list are never overwritten, and they do
-    // not block the next store: it takes the ID after them.
+    // not block the next store: new animals skip their IDs.
     writeBytes(data("2_0.pat"), "someone else's");
     EXPECT_EQ(db->AddNewAnimal(newPattern("b0")), "KM00003");
     EXPECT_EQ(readBytes(data("2_0.pat")), "someone else's");

@@ -139,6 +139,9 @@ TEST_F(CrashTest, EveryStepOfStoringAndDeletingCanBeKilled) {
         {"delete last pattern", false, [&](cStomachDB& db) { db.DeletePatternFromAnimal(1, 2); },
          {{1, {"a0", "a1"}}, {2, {"b0"}}}, before, 3},
         {"delete animal", false, [&](cStomachDB& db) { db.DeleteAnimal(1); }, {{2, {"b0"}}}, before, 3},
+        // Its name stays with it in the external table: never given again.
+        {"delete highest animal", false, [&](cStomachDB& db) { db.DeleteAnimal(2); }, {{1, {"a0", "a1", "a2"}}},
+         before, 3},
     };
     for (const auto& c : cases) {
         int n = 1;
@@ -240,9 +243,8 @@ TEST_F(CrashTest, RandomKillsDuringMixedWork) {
         std::istringstream in(lines);
         for (std::string kind, name; in >> kind >> name;) {
             if (kind == "S") {
-                EXPECT_TRUE(!stored.count(name) || deleteBegun.count(name)) << name << " handed out twice";
+                EXPECT_FALSE(stored.count(name)) << name << " handed out twice";
                 stored.insert(name);
-                deleteBegun.erase(name);
             } else {
                 deleteBegun.insert(name);
             }
@@ -260,8 +262,7 @@ TEST_F(CrashTest, RandomKillsDuringMixedWork) {
         }
         std::string name;
         ASSERT_NO_THROW(name = db->AddNewAnimal(pattern("after" + std::to_string(round))));
-        EXPECT_TRUE(!stored.count(name) || deleteBegun.count(name)) << name << " handed out twice";
+        EXPECT_FALSE(stored.count(name)) << name << " handed out twice";
         stored.insert(name);
-        deleteBegun.erase(name);
     }
 }

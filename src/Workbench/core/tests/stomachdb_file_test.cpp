@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "AtomicFile.h"
 #include "DatabaseHost.h"
 #include "DirectoryLock.h"
@@ -406,6 +408,9 @@ TEST(StomachDBFile, RefusesIdsThatWouldLoseAnAnimalAndDeepNesting) {
         {file("2.5"), "holds the animal ID 2.5"},
         {file("1e300"), "holds the animal ID 1e+300"},
         {file("3,7,3"), "holds the animal ID 3 twice"},
+        {R"({"version": "123", "individuals": [], "lastAnimalID": 4294967296})",
+         "holds the last animal ID 4294967296, which is not one of 0 to 4294967295"},
+        {R"({"version": "123", "individuals": [], "lastAnimalID": -3})", "holds the last animal ID -3"},
         {file("1", deep), "is nested more than 64 levels deep"},
         {file("0,4294967295,7.0"), ""},
         {file("1", std::string(50, '[') + std::string(50, ']')), ""},
@@ -527,26 +532,73 @@ TEST(StomachDBFile, OpeningUnderTheLockFinishesWhatACrashLeft) {
 
 TEST(StomachDBFile, NewAnimalsTakeNoIdThatFilesHaveUsed) {
     TinyPlugin plugin;
+    const std::string noAnimals = R"({"version": "123", "individuals": [], "lastAnimalID": )";
+    const std::string animal3 = R"({"version": "123", "individuals": [{"ID": 3, "Name": "KM00003", "patterns": []}])";
     const struct {
-        std::vector<std::string> files;  // beside an empty database, paths below its folder
-        const char* name;
+        std::string db;
+        // Beside the database, paths below its folder; "dir:", "fifo:" and
+        // "link:" (dangling) make such entries instead of a file.
+        std::vector<std::string> files;
+        std::vector<std::string> names;  // of the stores in turn; "" fails: no ID is left
+        std::vector<std::string> locked = {};  // when they differ under the folder lock
     } cases[] = {
-        {{}, "KM00001"},
-        {{"Found/9_0_st.jpg"}, "KM00001"},  // copies in "Found" do not count
-        {{"4_1.pat"}, "KM00005"},
-        {{"6_0_st.jpg.deleted"}, "KM00007"},
-        {{"Recovered/11_0 (2).pat", "Recovered/notes.txt"}, "KM00012"},
+        {"", {}, {"KM00001", "KM00002"}},
+        {"", {"Found/9_0_st.jpg"}, {"KM00001"}},  // copies in "Found" do not count
+        // Under the lock a set-aside file of no animal is a finished deletion.
+        {"", {"1_1.pat", "2_0_st.jpg.deleted", "4_0.pat"}, {"KM00003", "KM00005"}, {"KM00002", "KM00003"}},
+        {"", {"Recovered/1_0 (2).pat", "Recovered/notes.txt"}, {"KM00002"}},
+        {"", {"4294967295_0.pat"}, {"KM00001", "KM00002"}},
+        {"", {"dir:1_0.pat", "fifo:2_0_st.jpg", "link:3_0_st.jpg", "dir:Recovered/4_0.pat"}, {"KM00005"}},
+        // A file written before the mark was kept: it follows from the animals.
+        {animal3 + "}", {"5_0.pat"}, {"KM00004", "KM00006"}},
+        {animal3 + R"(, "lastAnimalID": 7})", {}, {"KM00008"}},
+        {noAnimals + "4294967293}", {"4294967294_0.pat"}, {"KM4294967295", ""}},
+        {noAnimals + "4294967295}", {}, {""}},
     };
-    for (const auto& c : cases) {
-        TempDir dir;
-        writeBytes(dir.file("a.db"), "");
-        for (const auto& f : c.files) {
-            fs::create_directories(fs::path(dir.file(f)).parent_path());
-            writeBytes(dir.file(f), "x");
+    for (const bool exclusive : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.db + " " + (c.files.empty() ? "" : c.files[0]) + (exclusive ? ", locked" : ""));
+            TempDir dir;
+            writeBytes(dir.file("a.db"), c.db);
+            for (const auto& f : c.files) {
+                const auto colon = f.find(':');
+                const std::string path = dir.file(f.substr(colon + 1));
+                fs::create_directories(fs::path(path).parent_path());
+                const std::string kind = f.substr(0, colon + 1);
+                if (kind == "dir:")
+                    fs::create_directory(path);
+                else if (kind == "fifo:")
+                    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                else if (kind == "link:")
+                    fs::create_symlink(dir.file("nonexistent"), path);
+                else
+                    writeBytes(path, "x");
+            }
+            dbtest::RecordingLog log;
+            cStomachDB d(dir.file("a.db"), &log, false, true, exclusive, nullptr, &plugin);
+            writeBytes(dir.file("photo.jpg"), "photo");
+            cPixelCore image(sPoint(4, 4));
+            for (const auto& name : exclusive && !c.locked.empty() ? c.locked : c.names) {
+                const std::string got = errorOf([&] {
+                    throw std::runtime_error(
+                        d.AddNewAnimal({dir.file("photo.jpg"), std::make_shared<TinyPattern>("x"), &image}));
+                });
+                if (name.empty()) {
+                    EXPECT_EQ(got, "StomachDB: No free animal ID is left in " + dir.file("a.db"));
+                } else {
+                    EXPECT_EQ(got, name);
+                }
+            }
+            // Folders, FIFOs and links in the way are reported when the
+            // database opens (and moved aside under the lock).
+            for (const auto& f : c.files) {
+                const std::string name = f.substr(f.find(':') + 1);
+                if (name != f && name.find('/') == std::string::npos) {
+                    EXPECT_TRUE(log.has(exclusive ? "W StomachDB: Moved " + dir.file(name)
+                                                  : "W StomachDB: The folder of the database"))
+                        << name;
+                }
+            }
         }
-        cStomachDB d(dir.file("a.db"), nullptr, false, true, false, nullptr, &plugin);
-        writeBytes(dir.file("photo.jpg"), "photo");
-        cPixelCore image(sPoint(4, 4));
-        EXPECT_EQ(d.AddNewAnimal({dir.file("photo.jpg"), std::make_shared<TinyPattern>("x"), &image}), c.name);
     }
 }
