@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -42,7 +42,9 @@ Outcome AwaitExit(pid_t pid, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     wxEventLoopBase* loop = wxThread::IsMain() ? wxEventLoopBase::GetActive() : nullptr;
-    std::unique_ptr<wxBusyCursor> busy(loop ? new wxBusyCursor : nullptr);
+    std::optional<wxBusyCursor> busy;
+    if (loop)
+        busy.emplace();
     for (;;) {
         int status = 0;
         const pid_t r = waitpid(pid, &status, WNOHANG);

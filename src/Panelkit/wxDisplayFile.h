@@ -16,7 +16,7 @@ ProgramLauncher SetDocumentLauncher(ProgramLauncher launcher);
 
 // How long an opener gets to report that it found nothing to open a file
 // with. One still running then may be the viewer itself.
-inline constexpr std::chrono::milliseconds OpenerVerdictTime{3000};
+inline constexpr std::chrono::milliseconds OpenerVerdictTime{5000};
 
 // The default launcher: spawns the program directly (no shell) and waits up to
 // verdictTime for it. False when it cannot be started or ends with a failure
