@@ -5,11 +5,15 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
+#include <wx/evtloop.h>
 #include <wx/filename.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
 
 #include "TranslatedFormat.h"
 #include "exceptions.h"
@@ -18,20 +22,52 @@ extern char** environ;
 
 namespace {
 
+bool DefaultLauncher(const std::vector<std::string>& argv)
+{
+    return LaunchProgram(argv);
+}
+
 ProgramLauncher& CurrentLauncher()
 {
-    static ProgramLauncher launcher = LaunchProgram;
+    static ProgramLauncher launcher = DefaultLauncher;
     return launcher;
+}
+
+enum class Outcome { Failed, Succeeded, StillRunning };
+
+// Waits up to `limit` for the program to end. On the main thread the windows
+// keep painting meanwhile; clicks and keys wait until it is decided, so
+// nothing starts a second opener in the meantime.
+Outcome AwaitExit(pid_t pid, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    wxEventLoopBase* loop = wxThread::IsMain() ? wxEventLoopBase::GetActive() : nullptr;
+    std::optional<wxBusyCursor> busy;
+    if (loop)
+        busy.emplace();
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Succeeded : Outcome::Failed;
+        if (r < 0 && errno != EINTR)
+            return Outcome::Succeeded;  // reaped elsewhere: nothing seen against it
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Outcome::StillRunning;
+        if (loop)
+            loop->YieldFor(wxEVT_CATEGORY_UI);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 }  // namespace
 
 ProgramLauncher SetDocumentLauncher(ProgramLauncher launcher)
 {
-    return std::exchange(CurrentLauncher(), launcher ? std::move(launcher) : ProgramLauncher(LaunchProgram));
+    return std::exchange(CurrentLauncher(), launcher ? std::move(launcher) : ProgramLauncher(DefaultLauncher));
 }
 
-bool LaunchProgram(const std::vector<std::string>& argv)
+bool LaunchProgram(const std::vector<std::string>& argv, std::chrono::milliseconds verdictTime)
 {
     if (argv.empty() || argv[0].empty())
         return false;
@@ -50,6 +86,9 @@ bool LaunchProgram(const std::vector<std::string>& argv)
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return false;
+    const Outcome outcome = AwaitExit(pid, verdictTime);
+    if (outcome != Outcome::StillRunning)
+        return outcome == Outcome::Succeeded;
     // The opener may live on as the viewer: reap it without blocking the caller.
     std::thread([pid] {
         int status = 0;

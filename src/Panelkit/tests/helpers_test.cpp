@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -41,6 +43,22 @@ struct FakeLauncher {
     std::vector<std::vector<std::string>> Calls;
     ProgramLauncher Previous;
 };
+
+// PATH holds only a scratch folder, where a test puts its own opener.
+struct PathOnly {
+    explicit PathOnly(const fs::path& dir) : Old(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        setenv("PATH", dir.c_str(), 1);
+    }
+    ~PathOnly() { setenv("PATH", Old.c_str(), 1); }
+    std::string Old;
+};
+
+void WriteScript(const fs::path& p, const std::string& body)
+{
+    WriteFile(p, "#!/bin/sh\n" + body);
+    fs::permissions(p, fs::perms::owner_all);
+}
 
 struct CwdGuard {
     explicit CwdGuard(const fs::path& p) : Old(fs::current_path()) { fs::current_path(p); }
@@ -168,6 +186,63 @@ TEST(DisplayFile, OpenerThatCannotStartIsAFailure)
     }
     ASSERT_EQ(fake.Calls.size(), 1u);
     EXPECT_EQ(fake.Calls[0].back(), file);  // one argument, never re-parsed
+}
+
+TEST(DisplayFile, MissingOrFailingOpenerIsReportedAndOneStillRunningIsNot)
+{
+    ScratchDir tmp;
+    const fs::path bin = tmp.Path / "bin";
+    fs::create_directories(bin);
+    const std::string file = (tmp.Path / "manual.pdf").string();
+    WriteFile(file, "%PDF");
+    PathOnly path(bin);
+    const auto failure = [&] {
+        try {
+            wxDisplayFile(file);
+        } catch (const file_not_found&) {
+            return std::string("the file exists");
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    const std::string refused = "File " + file + " cannot be opened!";
+
+    EXPECT_EQ(failure(), refused) << "no opener on PATH";
+
+    // Given all the time it needs to end, the opener's status decides.
+    const auto patient = [](const std::vector<std::string>& argv) {
+        return LaunchProgram(argv, std::chrono::minutes(3));
+    };
+    ProgramLauncher previous = SetDocumentLauncher(patient);
+    WriteScript(bin / "xdg-open", "exit 3\n");
+    EXPECT_EQ(failure(), refused) << "opener exits 3";
+    WriteScript(bin / "xdg-open", "exit 0\n");
+    EXPECT_EQ(failure(), "") << "opener exits 0";
+
+    // An opener that cannot end before it is told to is still running when
+    // the short verdict time is over, however slow the machine.
+    const fs::path started = tmp.Path / "started", stop = tmp.Path / "stop";
+    // It answers the stop by removing it, so the folder outlives it; it also
+    // gives up once the folder is gone.
+    WriteScript(bin / "xdg-open", "PATH=/usr/bin:/bin\ncd '" + tmp.Path.string() +
+                                      "' || exit 1\necho \"$1\" > started.new\nmv started.new started\n"
+                                      "until [ -e stop ] || [ ! -d bin ]; do sleep 0.05; done\nrm -f stop\nexit 3\n");
+    SetDocumentLauncher([](const std::vector<std::string>& argv) {
+        return LaunchProgram(argv, std::chrono::milliseconds(100));
+    });
+    EXPECT_EQ(failure(), "") << "opener still running";
+    for (int i = 0; i < 12000 && !fs::exists(started); ++i)
+        usleep(10000);
+    WriteFile(stop, "");
+    for (int i = 0; i < 12000 && fs::exists(stop); ++i)
+        usleep(10000);
+    EXPECT_FALSE(fs::exists(stop));
+    std::ifstream in(started);
+    std::string argument;
+    std::getline(in, argument);
+    EXPECT_EQ(argument, file);
+    SetDocumentLauncher(previous);
 }
 
 TEST(DisplayFile, LaunchProgramStartsByArgumentVector)

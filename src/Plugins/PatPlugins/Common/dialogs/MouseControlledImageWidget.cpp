@@ -35,10 +35,14 @@ void MouseControlledImageWidget::createAlgorithm()
 void MouseControlledImageWidget::reportFailure(const char* handler, const std::exception& e, bool show)
 {
     const wxString text = wxString::FromUTF8(e.what());
-    // Status level: a GUI log target would otherwise show a second box.
-    wxLogStatus("%s: %s", handler, text);
+    // The handler's name is for whoever reads the debug output, not for the
+    // user, who sees the text alone: in a box, or where a box cannot be shown
+    // (from inside a paint) in the status bar.
+    wxLogDebug("%s: %s", handler, text);
     if (show)
         wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+    else
+        wxLogStatus("%s", text);
 }
 
 void MouseControlledImageWidget::OnLDown(wxMouseEvent& event)

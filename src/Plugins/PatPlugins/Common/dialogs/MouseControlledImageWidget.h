@@ -30,7 +30,7 @@ protected:
     MouseControlledImageAlgorithm& MouseAlgorithm;
 
 private:
-    // Shows and logs what the algorithm threw, so the widget keeps working.
+    // Shows what the algorithm threw, so the widget keeps working.
     void reportFailure(const char* handler, const std::exception& e, bool show);
 
     wxWindow* InitialParent;

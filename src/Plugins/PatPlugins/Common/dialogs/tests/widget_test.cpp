@@ -89,15 +89,22 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-// Keeps what is logged while it is the active target.
+// Keeps what is logged while it is the active target: all of it, and apart
+// what would reach the user (every level but debug and trace).
 class CaptureLog : public wxLog {
 public:
     std::string text;
+    std::vector<std::string> shown;
     CaptureLog() : previous(wxLog::SetActiveTarget(this)) {}
     ~CaptureLog() override { wxLog::SetActiveTarget(previous); }
 
 protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { text += msg.utf8_string() + "\n"; }
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        text += msg.utf8_string() + "\n";
+        if (level != wxLOG_Debug && level != wxLOG_Trace)
+            shown.push_back(msg.utf8_string());
+    }
 
 private:
     wxLog* previous;
@@ -243,6 +250,12 @@ TEST_F(WidgetFixture, AlgorithmErrorIsShownAndLoggedAndTheWidgetCarriesOn)
             CaptureLog log;
             run();
             EXPECT_NE(log.text.find("Schnitt verfehlt den Rücken"), std::string::npos) << c.handler;
+            // A shown error goes to the box alone, not also to the status
+            // bar; the handler's name reaches the user nowhere.
+            if (c.shown)
+                EXPECT_TRUE(log.shown.empty()) << c.handler;
+            else
+                EXPECT_EQ(log.shown, std::vector<std::string>{"Schnitt verfehlt den Rücken"}) << c.handler;
         }
         EXPECT_EQ(dialogs.messages.size(), c.shown ? 1u : 0u) << c.handler;
         if (c.shown) {
