@@ -302,6 +302,30 @@ __attribute__((target("avx2"))) inline __m256i runSum(__m256i keptA, const unsig
     return _mm256_sad_epu8(keptA, _mm256_and_si256(load32(b), keep));
 }
 
+// The CS row sums of a target row rb that keeps every cell, the first
+// pattern's runs keptA under the masks keep (keys from C on as 0); plus,
+// per four keys, add when given.
+__attribute__((target("avx2"))) inline void wholeRowSums(const __m256i* keptA, const __m256i* keep,
+                                                         const unsigned char* rb, const int* to, size_t C, size_t CS,
+                                                         const __m128i* add, int32_t* out)
+{
+    size_t c = 0;
+    for (; c + 4 <= C; c += 4) {
+        const __m256i s[4] = {runSum(keptA[c], rb + to[c], keep[c]), runSum(keptA[c + 1], rb + to[c + 1], keep[c + 1]),
+                              runSum(keptA[c + 2], rb + to[c + 2], keep[c + 2]),
+                              runSum(keptA[c + 3], rb + to[c + 3], keep[c + 3])};
+        const __m128i sums = fourSums(s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), add ? _mm_add_epi32(sums, add[c / 4]) : sums);
+    }
+    if (c < CS) {
+        __m256i s[4];
+        for (size_t q = 0; q < 4; ++q)
+            s[q] = c + q < C ? runSum(keptA[c + q], rb + to[c + q], keep[c + q]) : _mm256_setzero_si256();
+        const __m128i sums = fourSums(s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), add ? _mm_add_epi32(sums, add[c / 4]) : sums);
+    }
+}
+
 // Row sums of column keys that are each one run of at most 32 cells, with
 // the keep masks of both patterns when ka is set (counts then receives the
 // number of cells both keep). A pair of rows that both keep every cell
@@ -312,7 +336,7 @@ __attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j
                                                            const unsigned char* kb, const unsigned char* fullA,
                                                            const unsigned char* fullB, int32_t* counts)
 {
-    const size_t C = j.C, CS = j.CS, quads = C / 4 * 4;
+    const size_t C = j.C, CS = j.CS;
     const int* const to = j.to;
     const int* const targets = j.targets;
     const unsigned char* const b = j.b;
@@ -332,20 +356,7 @@ __attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j
             const unsigned char* rb = b + rowStartB;
             int32_t* out = j.out + t * CS;
             if (wholeA && (!ka || fullB[targets[t]])) {
-                size_t c = 0;
-                for (; c < quads; c += 4) {
-                    const __m256i s[4] = {runSum(keptA[c], rb + to[c], keep[c]),
-                                          runSum(keptA[c + 1], rb + to[c + 1], keep[c + 1]),
-                                          runSum(keptA[c + 2], rb + to[c + 2], keep[c + 2]),
-                                          runSum(keptA[c + 3], rb + to[c + 3], keep[c + 3])};
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
-                }
-                if (c < CS) {
-                    __m256i s[4];
-                    for (size_t q = 0; q < 4; ++q)
-                        s[q] = c + q < C ? runSum(keptA[c + q], rb + to[c + q], keep[c + q]) : _mm256_setzero_si256();
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
-                }
+                wholeRowSums(keptA, keep, rb, to, C, CS, nullptr, out);
                 if (ka)
                     std::memcpy(counts + t * CS, j.validCols, CS * sizeof(int32_t));
                 continue;
@@ -379,7 +390,7 @@ __attribute__((target("avx2"))) void packedRowSumsAvx2(const ShortRowSums& j, co
                                                       const unsigned char* kb, const unsigned char* fullA,
                                                       const unsigned char* fullB)
 {
-    const size_t C = j.C, CS = j.CS, quads = C / 4 * 4;
+    const size_t C = j.C, CS = j.CS;
     const int* const to = j.to;
     const int* const targets = j.targets;
     const unsigned char* const b = j.b;
@@ -405,20 +416,7 @@ __attribute__((target("avx2"))) void packedRowSumsAvx2(const ShortRowSums& j, co
             const unsigned char* rb = b + rowStartB;
             int32_t* out = j.out + t * CS;
             if (fullB[targets[t]]) {
-                size_t c = 0;
-                for (; c < quads; c += 4) {
-                    const __m256i s[4] = {runSum(keptA[c], rb + to[c], keepA[c]),
-                                          runSum(keptA[c + 1], rb + to[c + 1], keepA[c + 1]),
-                                          runSum(keptA[c + 2], rb + to[c + 2], keepA[c + 2]),
-                                          runSum(keptA[c + 3], rb + to[c + 3], keepA[c + 3])};
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_add_epi32(fourSums(s), countsA[c / 4]));
-                }
-                if (c < CS) {
-                    __m256i s[4];
-                    for (size_t q = 0; q < 4; ++q)
-                        s[q] = c + q < C ? runSum(keptA[c + q], rb + to[c + q], keepA[c + q]) : zero;
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_add_epi32(fourSums(s), countsA[c / 4]));
-                }
+                wholeRowSums(keptA, keepA, rb, to, C, CS, countsA, out);
                 continue;
             }
             const unsigned char* kbRow = kb + rowStartB;
