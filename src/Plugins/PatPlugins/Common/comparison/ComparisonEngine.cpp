@@ -51,6 +51,12 @@ const size_t kMaxMapEntries = size_t(1) << 22;
 const size_t kMaxTableEntries = size_t(1) << 21;
 // areaR times a float bound is exact in double below this.
 const int kMaxExactArea = 1 << 29;
+// With masks, a group of runs of at most 32 cells whose parts have fewer
+// rows than this keeps the counts of its row sums above the sums, from this
+// bit on: the sums stay below 2^20 (127 rows of 32 cells of 255) and the
+// counts below 2^12, so one table and one walk serve both.
+const int kMaxPackedRows = 127;
+const int kPackShift = 20;
 
 inline int absDiff(unsigned char a, unsigned char b)
 {
@@ -296,6 +302,30 @@ __attribute__((target("avx2"))) inline __m256i runSum(__m256i keptA, const unsig
     return _mm256_sad_epu8(keptA, _mm256_and_si256(load32(b), keep));
 }
 
+// The CS row sums of a target row rb that keeps every cell, the first
+// pattern's runs keptA under the masks keep (keys from C on as 0); plus,
+// per four keys, add when given.
+__attribute__((target("avx2"))) inline void wholeRowSums(const __m256i* keptA, const __m256i* keep,
+                                                         const unsigned char* rb, const int* to, size_t C, size_t CS,
+                                                         const __m128i* add, int32_t* out)
+{
+    size_t c = 0;
+    for (; c + 4 <= C; c += 4) {
+        const __m256i s[4] = {runSum(keptA[c], rb + to[c], keep[c]), runSum(keptA[c + 1], rb + to[c + 1], keep[c + 1]),
+                              runSum(keptA[c + 2], rb + to[c + 2], keep[c + 2]),
+                              runSum(keptA[c + 3], rb + to[c + 3], keep[c + 3])};
+        const __m128i sums = fourSums(s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), add ? _mm_add_epi32(sums, add[c / 4]) : sums);
+    }
+    if (c < CS) {
+        __m256i s[4];
+        for (size_t q = 0; q < 4; ++q)
+            s[q] = c + q < C ? runSum(keptA[c + q], rb + to[c + q], keep[c + q]) : _mm256_setzero_si256();
+        const __m128i sums = fourSums(s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), add ? _mm_add_epi32(sums, add[c / 4]) : sums);
+    }
+}
+
 // Row sums of column keys that are each one run of at most 32 cells, with
 // the keep masks of both patterns when ka is set (counts then receives the
 // number of cells both keep). A pair of rows that both keep every cell
@@ -306,7 +336,7 @@ __attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j
                                                            const unsigned char* kb, const unsigned char* fullA,
                                                            const unsigned char* fullB, int32_t* counts)
 {
-    const size_t C = j.C, CS = j.CS, quads = C / 4 * 4;
+    const size_t C = j.C, CS = j.CS;
     const int* const to = j.to;
     const int* const targets = j.targets;
     const unsigned char* const b = j.b;
@@ -326,20 +356,7 @@ __attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j
             const unsigned char* rb = b + rowStartB;
             int32_t* out = j.out + t * CS;
             if (wholeA && (!ka || fullB[targets[t]])) {
-                size_t c = 0;
-                for (; c < quads; c += 4) {
-                    const __m256i s[4] = {runSum(keptA[c], rb + to[c], keep[c]),
-                                          runSum(keptA[c + 1], rb + to[c + 1], keep[c + 1]),
-                                          runSum(keptA[c + 2], rb + to[c + 2], keep[c + 2]),
-                                          runSum(keptA[c + 3], rb + to[c + 3], keep[c + 3])};
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
-                }
-                if (c < CS) {
-                    __m256i s[4];
-                    for (size_t q = 0; q < 4; ++q)
-                        s[q] = c + q < C ? runSum(keptA[c + q], rb + to[c + q], keep[c + q]) : _mm256_setzero_si256();
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
-                }
+                wholeRowSums(keptA, keep, rb, to, C, CS, nullptr, out);
                 if (ka)
                     std::memcpy(counts + t * CS, j.validCols, CS * sizeof(int32_t));
                 continue;
@@ -358,6 +375,63 @@ __attribute__((target("avx2,popcnt"))) void runRowSumsAvx2(const ShortRowSums& j
                     s[q] = _mm256_sad_epu8(_mm256_and_si256(rowA[c + q], both),
                                            _mm256_and_si256(load32(rb + to[c + q]), both));
                     outCount[c + q] = __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(both)));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
+            }
+        }
+    }
+}
+
+// runRowSumsAvx2 with both masks, each count packed above its sum
+// (kPackShift). A row of the first pattern brings the masks of its runs and
+// their counts, so that a target row that keeps every cell costs as without
+// masks.
+__attribute__((target("avx2"))) void packedRowSumsAvx2(const ShortRowSums& j, const unsigned char* ka,
+                                                      const unsigned char* kb, const unsigned char* fullA,
+                                                      const unsigned char* fullB)
+{
+    const size_t C = j.C, CS = j.CS;
+    const int* const to = j.to;
+    const int* const targets = j.targets;
+    const unsigned char* const b = j.b;
+    const __m256i ones = _mm256_set1_epi8(1), zero = _mm256_setzero_si256();
+    __m256i rowA[kMaxShortKeys], keptA[kMaxShortKeys], keepA[kMaxShortKeys];
+    __m128i countsA[kMaxShortKeys / 4];
+    for (size_t i = 0; i < j.numRows; ++i) {
+        const size_t rowStartA = static_cast<size_t>(j.rows[i]) * j.aW;
+        const bool wholeA = fullA[j.rows[i]];
+        for (size_t c = 0; c < CS; c += 4) {
+            __m256i n[4];
+            for (size_t q = 0; q < 4; ++q) {
+                const __m256i keep = firstBytes32(j.validCols[c + q]);
+                rowA[c + q] = load32(j.a + rowStartA + j.from[c + q]);
+                keepA[c + q] = wholeA ? keep : _mm256_and_si256(load32(ka + rowStartA + j.from[c + q]), keep);
+                keptA[c + q] = _mm256_and_si256(rowA[c + q], keepA[c + q]);
+                n[q] = _mm256_sad_epu8(_mm256_and_si256(keepA[c + q], ones), zero);
+            }
+            countsA[c / 4] = _mm_slli_epi32(fourSums(n), kPackShift);
+        }
+        for (uint32_t t = j.rowStart[i], tEnd = j.rowStart[i + 1]; t < tEnd; ++t) {
+            const size_t rowStartB = static_cast<size_t>(targets[t]) * j.bW;
+            const unsigned char* rb = b + rowStartB;
+            int32_t* out = j.out + t * CS;
+            if (fullB[targets[t]]) {
+                wholeRowSums(keptA, keepA, rb, to, C, CS, countsA, out);
+                continue;
+            }
+            const unsigned char* kbRow = kb + rowStartB;
+            for (size_t c = 0; c < CS; c += 4) {
+                __m256i s[4];
+                for (size_t q = 0; q < 4; ++q) {
+                    if (c + q >= C) {
+                        s[q] = zero;
+                        continue;
+                    }
+                    const __m256i both = _mm256_and_si256(keepA[c + q], load32(kbRow + to[c + q]));
+                    const __m256i sum = _mm256_sad_epu8(_mm256_and_si256(rowA[c + q], both),
+                                                        _mm256_and_si256(load32(rb + to[c + q]), both));
+                    const __m256i n = _mm256_sad_epu8(_mm256_and_si256(both, ones), zero);
+                    s[q] = _mm256_add_epi64(sum, _mm256_slli_epi64(n, kPackShift));
                 }
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), fourSums(s));
             }
@@ -632,6 +706,10 @@ struct Plan::Group {
     // same first column, each key one cell further right in the second
     // pattern than the one before: the row sums of a row are a sliding sum.
     bool slidingRuns = false;
+    // With masks the counts are packed above the sums (kPackShift): runs of
+    // at most 32 cells, and every part scored over all its transforms with
+    // fewer than kMaxPackedRows rows.
+    bool packable = false;
     std::vector<float> colCells;     // validCols as floats (ColStride entries)
     std::vector<size_t> parts;
     // The row sums the parts need, ordered by row: rows[i] of the first
@@ -752,6 +830,12 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
             for (size_t i : group->parts)
                 GroupOf[i] = -1;
             group->parts.clear();
+        }
+        group->packable = group->wideRuns && ColStride <= 32;
+        for (size_t i : group->parts) {
+            const PartSetup& s = Setups[i];
+            if (!s.pruneUnseen || s.areaR > kMaxExactArea || s.y1 - s.y0 > kMaxPackedRows)
+                group->packable = false;
         }
     }
 }
@@ -1131,7 +1215,8 @@ struct KeyWalk {
     bool fromTable;
     const uint32_t* segRanges;
     const uint32_t* blocks;
-    const int32_t *sums, *counts;        // row sums; counts null: every cell kept
+    const int32_t *sums, *counts;        // row sums; counts null: every cell kept, or packed
+    bool packed;                         // counts packed above the sums (kPackShift)
     const int32_t *segSums, *segCounts;  // the segment table
     const int32_t* segRows;
     const float* cells;  // counted columns per column key
@@ -1214,6 +1299,19 @@ struct BestLanes {
             n[y] = _mm256_mul_ps(_mm256_loadu_ps(cells + 8 * y), r);
         raise(sums, n, X ? _mm_mul_ps(_mm_loadu_ps(cells + 8 * Y), _mm256_castps256_ps128(r)) : _mm_setzero_ps());
     }
+    // With the counts packed above the sums.
+    __attribute__((target("avx2"))) void raisePacked(const KeyLanes<Q>& packed)
+    {
+        const __m256i low = _mm256_set1_epi32((1 << kPackShift) - 1);
+        KeyLanes<Q> sums;
+        __m256 n[YS];
+        for (size_t y = 0; y < Y; ++y) {
+            n[y] = _mm256_cvtepi32_ps(_mm256_srli_epi32(packed.v[y], kPackShift));
+            sums.v[y] = _mm256_and_si256(packed.v[y], low);
+        }
+        sums.vx = _mm_and_si128(packed.vx, _mm256_castsi256_si128(low));
+        raise(sums, n, _mm_cvtepi32_ps(_mm_srli_epi32(packed.vx, kPackShift)));
+    }
     __attribute__((target("avx2"))) float top() const
     {
         __m128 m = bestX;
@@ -1228,7 +1326,7 @@ struct BestLanes {
 // The best score of a part over all its transforms, the CS = Q * 4 column
 // keys in registers. Without masks, keys that count the same rows take the
 // least sum per column key, and only those minima are divided; with masks
-// every transform is divided. Exact as raiseBest is.
+// (counted or packed) every transform is divided. Exact as raiseBest is.
 template <size_t Q>
 __attribute__((target("avx2"))) float bestOverKeysAvx2(const KeyWalk& w)
 {
@@ -1273,6 +1371,8 @@ __attribute__((target("avx2"))) float bestOverKeysAvx2(const KeyWalk& w)
             continue;
         if (masked) {
             best.raise(sum, kept);
+        } else if (w.packed) {
+            best.raisePacked(sum);
         } else if (rows != runRows) {
             if (runRows > 0)
                 best.raise(least, w.cells, runRows);
@@ -1338,7 +1438,12 @@ bool bestOverKeys(const KeyWalk& w, float& best)
 void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace& ws, std::vector<float>& scores) const
 {
     const size_t K = RowTrans.size(), C = ColTrans.size(), CS = static_cast<size_t>(ColStride);
-    const bool masked = a.keep != nullptr;
+    bool packed = false;
+#ifdef BP_HAVE_AVX2_KERNEL
+    packed = a.keep && g.packable && haveAvx2();
+#endif
+    // With packed counts the sums alone are walked as without masks.
+    const bool masked = a.keep != nullptr && !packed;
     const size_t blocks = g.targets.size();
     // 16 ints of room behind the table for the sliding sums.
     if (ws.sums.size() < blocks * CS + 16)
@@ -1363,7 +1468,9 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
                            b.W,           g.from.data(),     g.to.data(),   g.validCols.data(), C,      CS,  sums};
 #endif
 #ifdef BP_HAVE_AVX2_KERNEL
-    if (g.slidingRuns && !masked && haveAvx2()) {
+    if (packed) {
+        packedRowSumsAvx2(job, a.keep, b.keep, ws.fullRowsA.data(), ws.fullRowsB.data());
+    } else if (g.slidingRuns && !masked && haveAvx2()) {
         slidingRowSumsAvx2(job);
     } else if (g.wideRuns && CS <= kMaxShortKeys && (masked || !g.shortRuns) && haveAvx2()) {
         runRowSumsAvx2(job, masked ? a.keep : nullptr, masked ? b.keep : nullptr, ws.fullRowsA.data(),
@@ -1479,6 +1586,7 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
                                g.blocks.data(),
                                sums,
                                masked ? counts : nullptr,
+                               packed,
                                ws.segSums.data(),
                                masked ? ws.segCounts.data() : nullptr,
                                ws.segRows.data(),

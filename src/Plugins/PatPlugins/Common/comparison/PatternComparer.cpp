@@ -6,6 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ComparisonEngine.h"
 #include "Properties.h"
 
@@ -36,10 +40,63 @@ void gridOf(const cContinousPattern& p, int& w, int& h)
     h = any ? static_cast<int>(std::min(std::floor(static_cast<double>(e.y)), 2147483647.0)) : 0;
 }
 
+#ifdef __SSE2__
+// 16 runs of 16 bytes (src, src + stride, ...) turned into 16 runs of 16
+// bytes across them (dst, dst + dstStride, ...), in four rounds of
+// interleaving.
+void transpose16(const unsigned char* src, size_t stride, unsigned char* dst, size_t dstStride)
+{
+    __m128i r[16], a[16], b[16], c[16];
+    for (size_t i = 0; i < 16; ++i)
+        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * stride));
+    // Byte k of runs 2i and 2i + 1 side by side (k < 8, then k >= 8).
+    for (size_t i = 0; i < 8; ++i) {
+        a[i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+        a[i + 8] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+    }
+    // b[4m + i]: byte k of runs 4i to 4i + 3, for 4m <= k < 4m + 4.
+    for (size_t i = 0; i < 4; ++i) {
+        b[i] = _mm_unpacklo_epi16(a[2 * i], a[2 * i + 1]);
+        b[i + 4] = _mm_unpackhi_epi16(a[2 * i], a[2 * i + 1]);
+        b[i + 8] = _mm_unpacklo_epi16(a[8 + 2 * i], a[8 + 2 * i + 1]);
+        b[i + 12] = _mm_unpackhi_epi16(a[8 + 2 * i], a[8 + 2 * i + 1]);
+    }
+    // Runs 0-7 and 8-15 of two bytes each.
+    for (size_t g = 0; g < 4; ++g) {
+        c[4 * g] = _mm_unpacklo_epi32(b[4 * g], b[4 * g + 1]);
+        c[4 * g + 1] = _mm_unpackhi_epi32(b[4 * g], b[4 * g + 1]);
+        c[4 * g + 2] = _mm_unpacklo_epi32(b[4 * g + 2], b[4 * g + 3]);
+        c[4 * g + 3] = _mm_unpackhi_epi32(b[4 * g + 2], b[4 * g + 3]);
+    }
+    for (size_t g = 0; g < 4; ++g) {
+        __m128i* out = reinterpret_cast<__m128i*>(dst + 4 * g * dstStride);
+        _mm_storeu_si128(out, _mm_unpacklo_epi64(c[4 * g], c[4 * g + 2]));
+        out = reinterpret_cast<__m128i*>(dst + (4 * g + 1) * dstStride);
+        _mm_storeu_si128(out, _mm_unpackhi_epi64(c[4 * g], c[4 * g + 2]));
+        out = reinterpret_cast<__m128i*>(dst + (4 * g + 2) * dstStride);
+        _mm_storeu_si128(out, _mm_unpacklo_epi64(c[4 * g + 1], c[4 * g + 3]));
+        out = reinterpret_cast<__m128i*>(dst + (4 * g + 3) * dstStride);
+        _mm_storeu_si128(out, _mm_unpackhi_epi64(c[4 * g + 1], c[4 * g + 3]));
+    }
+}
+#endif
+
 // Column-major cells (x * h + y) row by row (y * w + x).
 void transpose(const unsigned char* columns, int w, int h, unsigned char* rows)
 {
     int x = 0;
+#ifdef __SSE2__
+    // Sixteen columns at a time, in squares of 16 cells where the rows allow.
+    for (; x + 16 <= w; x += 16) {
+        const unsigned char* c = columns + static_cast<size_t>(x) * h;
+        int y = 0;
+        for (; y + 16 <= h; y += 16)
+            transpose16(c + y, static_cast<size_t>(h), rows + static_cast<size_t>(y) * w + x, static_cast<size_t>(w));
+        for (; y < h; ++y)
+            for (int i = 0; i < 16; ++i)
+                rows[static_cast<size_t>(y) * w + x + i] = c[static_cast<size_t>(i) * h + y];
+    }
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Four columns at a time, one store per row.
     for (; x + 4 <= w; x += 4) {
