@@ -98,6 +98,8 @@ cStomachDB::cStomachDB(const std::string& path, ILog* log_, bool saveOnDestroy_,
         WarnAboutUnlistedPatternFiles();
 }
 
+cStomachDB::cStomachDB() = default;
+
 cStomachDB::~cStomachDB() {
     if (saveOnDestroy) {
         try {
