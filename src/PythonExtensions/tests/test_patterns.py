@@ -3,6 +3,7 @@ the drawing of patterns into image files."""
 import copy
 import os
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -55,6 +56,25 @@ def test_missing_pattern_file(cls, width, height, library, tmp_path):
         cls(missing)
     assert str(caught.value) == "Datei " + missing + " nicht gefunden!"
     assert isinstance(caught.value, OSError) and isinstance(caught.value, RuntimeError)
+
+
+def test_a_fifo_or_folder_named_as_a_pattern_file_is_not_found_and_never_waited_for(tmp_path):
+    # In a process of its own with a time limit: a reader that opens the FIFO
+    # waits for a writer that never comes.
+    fifo, folder = str(tmp_path / "pipe.pat"), str(tmp_path / "folder.pat")
+    os.mkfifo(fifo)
+    os.mkdir(folder)
+    script = ("import sys, bellyprint\n"
+              "for name in %r:\n"
+              "    for path in sys.argv[1:]:\n"
+              "        try:\n"
+              "            getattr(bellyprint, name)(path)\n"
+              "        except bellyprint.FileNotFound as e:\n"
+              "            print(e)\n" % IDS)
+    run = subprocess.run([sys.executable, "-c", script, fifo, folder], capture_output=True, text=True,
+                         timeout=300)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == ["Datei %s nicht gefunden!" % path for _ in IDS for path in (fifo, folder)]
 
 
 @needs_plugins()
