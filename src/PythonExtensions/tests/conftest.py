@@ -57,15 +57,20 @@ def needs_plugins():
                               reason="the pattern plugins are not built in this tree")
 
 
-def interrupted_once_started(script, *args, env=None, deadline=120):
-    """Runs script, which prints a line "started" when its long work begins; sends
-    SIGINT then, as Ctrl-C does, and returns the process's exit code and
-    standard error once it has ended. A process still running after deadline
-    seconds is killed, and the test fails."""
+def assert_ctrl_c_ends(script, folder, *args, env=None, deadline=120):
+    """Runs script in an interpreter of its own, with p a newt pattern and
+    params its comparison parameters; the script prints a line "started"
+    when its long work begins. Sends SIGINT then, as Ctrl-C does, and checks
+    that the process ends with KeyboardInterrupt within deadline seconds (it
+    is killed after that)."""
+    path = os.path.join(str(folder), "newt.pat")
+    assert bpy.cKMPattern(image_of(belly_array(80, 320, 1))).Save(path)
     prelude = ("import signal, sys, bellyprint\n"
                # whatever the test runner does with SIGINT, the script gets Python's own handling
-               "signal.signal(signal.SIGINT, signal.default_int_handler)\n")
-    child = subprocess.Popen([sys.executable, "-c", prelude + script] + list(args), env=env,
+               "signal.signal(signal.SIGINT, signal.default_int_handler)\n"
+               "p = bellyprint.cKMPattern(sys.argv[1])\n"
+               "params = p.GetCompareParameters()\n")
+    child = subprocess.Popen([sys.executable, "-c", prelude + script, path] + list(args), env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         for line in child.stdout:
@@ -81,4 +86,4 @@ def interrupted_once_started(script, *args, env=None, deadline=120):
     finally:
         child.kill()
         child.wait()
-    return child.returncode, err
+    assert child.returncode != 0 and err.splitlines()[-1] == "KeyboardInterrupt", err

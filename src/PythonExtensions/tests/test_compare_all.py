@@ -10,7 +10,7 @@ import time
 import pytest
 
 import bellyprint as bpy
-from conftest import BIN_DIR, PLUGIN_SCORE, belly_array, image_of, interrupted_once_started, needs_plugins
+from conftest import BIN_DIR, PLUGIN_SCORE, assert_ctrl_c_ends, belly_array, image_of, needs_plugins
 
 
 def newts(count, first_seed=0):
@@ -221,14 +221,10 @@ def test_callbacks_never_overlap(monkeypatch):
     (1, 10 ** 7, "the call"),
 ])
 def test_ctrl_c_stops_the_comparison(lists, trans_x, started_by, tmp_path):
-    path = str(tmp_path / "newt.pat")
-    assert bpy.cKMPattern(image_of(belly_array(80, 320, 1))).Save(path)
-    script = ("p = bellyprint.cKMPattern(sys.argv[1])\n"
-              "first, second = bellyprint.PatternList(), bellyprint.PatternList()\n"
+    script = ("first, second = bellyprint.PatternList(), bellyprint.PatternList()\n"
               "for _ in range(%d):\n"
               "    first.append(p)\n"
               "    second.append(p)\n"
-              "params = p.GetCompareParameters()\n"
               "params.TransX = %d\n"
               "def started(*pair):\n"
               "    if started.first:\n"
@@ -238,6 +234,4 @@ def test_ctrl_c_stops_the_comparison(lists, trans_x, started_by, tmp_path):
               "if sys.argv[2] == 'the call':\n"
               "    started()\n"
               "bellyprint.compareAllPatterns(first, second, started, params)\n" % (lists, trans_x))
-    env = dict(os.environ, BP_COMPARE_WORKERS="2")
-    code, err = interrupted_once_started(script, path, started_by, env=env)
-    assert code != 0 and err.splitlines()[-1] == "KeyboardInterrupt", err
+    assert_ctrl_c_ends(script, tmp_path, started_by, env=dict(os.environ, BP_COMPARE_WORKERS="2"))

@@ -10,7 +10,7 @@ import pytest
 
 import bellyprint as bpy
 from bellyprint import sCoords
-from conftest import (BIN_DIR, PLUGIN_SCORE, belly_array, image_of, interrupted_once_started, needs_plugins,
+from conftest import (BIN_DIR, PLUGIN_SCORE, assert_ctrl_c_ends, belly_array, image_of, needs_plugins,
                       write_png)
 
 # class, pattern width and height, the plugin library that owns the class
@@ -165,15 +165,9 @@ def test_compare_parameters_copy_and_enumeration():
 # many parts (of which the setup alone takes minutes).
 @pytest.mark.parametrize("changes", ["TransX = 10 ** 7", "NumPartsX = 10 ** 6; params.TransX = 1000"])
 def test_ctrl_c_stops_a_comparison_that_would_take_minutes(changes, tmp_path):
-    path = str(tmp_path / "newt.pat")
-    assert bpy.cKMPattern(image_of(belly_array(80, 320, 1))).Save(path)
-    script = ("p = bellyprint.cKMPattern(sys.argv[1])\n"
-              "params = p.GetCompareParameters()\n"
-              "params.%s\n"
-              "print('started', flush=True)\n"
-              "bellyprint.patternEquality(p, p, params)\n" % changes)
-    code, err = interrupted_once_started(script, path)
-    assert code != 0 and err.splitlines()[-1] == "KeyboardInterrupt", err
+    assert_ctrl_c_ends("params.%s\n"
+                       "print('started', flush=True)\n"
+                       "bellyprint.patternEquality(p, p, params)\n" % changes, tmp_path)
 
 
 def test_unusable_parameters_raise_the_comparisons_error():
