@@ -13,6 +13,7 @@
 
 #include "CompareAll.h"
 #include "InterpreterLock.h"
+#include "Interrupts.h"
 #include "PatternComparer.h"
 #include "Registrations.h"
 #include "StomachPattern.h"
@@ -156,6 +157,43 @@ private:
     PyObject* Traceback = nullptr;
 };
 
+// The error of a signal handler (KeyboardInterrupt for Ctrl-C), looked for
+// on the calling thread while the workers compare. The handlers run there,
+// as between any two lines of the script, while no comparison uses the
+// thread.
+class SignalError {
+public:
+    // With the lock: it is taken back before this ends.
+    ~SignalError()
+    {
+        Py_XDECREF(Type);
+        Py_XDECREF(Value);
+        Py_XDECREF(Traceback);
+    }
+    // Without the interpreter lock; true once a handler has raised.
+    bool raised()
+    {
+        bellyprint::InterpreterLock lock;
+        if (PyErr_CheckSignals() == 0)
+            return false;
+        PyErr_Fetch(&Type, &Value, &Traceback);
+        return true;
+    }
+    bool pending() const { return Type != nullptr; }
+    // With the lock.
+    void raise()
+    {
+        PyErr_Restore(Type, Value, Traceback);
+        Type = Value = Traceback = nullptr;
+        boost::python::throw_error_already_set();
+    }
+
+private:
+    PyObject* Type = nullptr;
+    PyObject* Value = nullptr;
+    PyObject* Traceback = nullptr;
+};
+
 // One per hardware thread up to 22; BP_COMPARE_WORKERS sets the number for
 // the benchmark and the tests.
 int workerCount()
@@ -178,21 +216,26 @@ void compareAllPatternsWith(const PatternVector& firstList, const PatternVector&
     // compare it.
     TransformIterator{params};
     if (!first.patterns.empty() && !second.patterns.empty())
-        PreparedQuery(*first.patterns[0], params).compare(*second.patterns[0]);
+        bellyprint::interruptibly([&] { return PreparedQuery(*first.patterns[0], params).compare(*second.patterns[0]); });
 
     const int workers = workerCount();
     std::cout << "Running Comparison with " << workers << " threads in parallel...\n" << std::endl;
 
     ScriptCallback sink(callback.ptr(), first, second);
     bool callbackFailed = false;
+    SignalError signal;
     {
         bellyprint::WithoutInterpreterLock unlocked;
         try {
-            compareAllAgainstAll(first.patterns, second.patterns, params, workers, std::ref(sink));
+            compareAllAgainstAll(first.patterns, second.patterns, params, workers, std::ref(sink), 32,
+                                 [&] { return signal.raised(); });
         } catch (const CallbackFailed&) {
             callbackFailed = true;
+        } catch (const comparison::Interrupted&) {
         }
     }
+    if (signal.pending())
+        signal.raise();
     if (callbackFailed)
         sink.raise();
 }

@@ -3,6 +3,7 @@
 // give it (those arguments take only None); the database then writes its
 // messages into a log that keeps nothing.
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <boost/python.hpp>
@@ -20,36 +21,26 @@ namespace bellyprint {
 class ScriptStomachDB {
 public:
     // The empty database: no animals and no file.
-    ScriptStomachDB() = default;
+    ScriptStomachDB() : DB(std::make_unique<cStomachDB>()) { DB->setLog(&Silent); }
     ScriptStomachDB(const std::string& file, ILog*, bool flag, bool silent, bool exclusive)
         : DB(std::make_unique<cStomachDB>(file, &Silent, flag, silent, exclusive))
     {
     }
 
-    // The empty database has no file of its own; writing it over another
-    // file would replace that database with nothing, so it is refused.
-    void Save(const std::string& file) const { open().Save(file); }
-    void SaveAsJSON(const std::string& file) const { open().SaveAsJSON(file); }
-    void setLog(ILog*)
+    // The empty database is written to the file the script names; it has
+    // no file of its own to save to.
+    void Save(const std::string& file) const
     {
-        if (DB)
-            DB->setLog(&Silent);
+        if (file.empty() && DB->GetFileName().empty())
+            throw std::runtime_error("cStomachDB: this database has no file; name the file to save it to");
+        DB->Save(file);
     }
-    void setPatPlugin(cPatPlugin*)
-    {
-        if (DB)
-            DB->setPatPlugin(nullptr);
-    }
-    unsigned GetNumAnimals() const { return DB ? DB->GetNumAnimals() : 0; }
+    void SaveAsJSON(const std::string& file) const { DB->SaveAsJSON(file); }
+    void setLog(ILog*) { DB->setLog(&Silent); }
+    void setPatPlugin(cPatPlugin*) { DB->setPatPlugin(nullptr); }
+    unsigned GetNumAnimals() const { return DB->GetNumAnimals(); }
 
 private:
-    const cStomachDB& open() const
-    {
-        if (!DB)
-            throw std::runtime_error("cStomachDB: this database has no file; open one with cStomachDB(file, ...)");
-        return *DB;
-    }
-
     cSilentLog Silent;  // declared first: the database logs until its end
     std::unique_ptr<cStomachDB> DB;
 };

@@ -10,6 +10,7 @@
 
 #include "CompareParameters.h"
 #include "FilePatternDrawer.h"
+#include "Interrupts.h"
 #include "PatternComparer.h"
 #include "Registrations.h"
 #include "StomachPattern.h"
@@ -32,12 +33,12 @@ unsigned char dataAt(const cContinousPattern& pattern, int x, int y)
 
 float equalityWithOwnParameters(const cContinousPattern& a, const cContinousPattern& b)
 {
-    return patternEquality(a, b);
+    return bellyprint::interruptibly([&] { return patternEquality(a, b); });
 }
 
 float equalityWithParameters(const cContinousPattern& a, const cContinousPattern& b, const CompareParameters& p)
 {
-    return patternEquality(a, b, p);
+    return bellyprint::interruptibly([&] { return patternEquality(a, b, p); });
 }
 
 void savePatternData(const cContinousPattern& pattern, const std::string& file)

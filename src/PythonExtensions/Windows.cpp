@@ -30,14 +30,16 @@ namespace py = boost::python;
 
 namespace {
 
-bool hasDisplay()
+// The display the toolkit would use, as "DISPLAY :0" or "WAYLAND_DISPLAY
+// wayland-0"; empty when neither is set.
+std::string displayInUse()
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value && *value)
-            return true;
+            return std::string(name) + " " + value;
     }
-    return false;
+    return std::string();
 }
 
 void startToolkit()
@@ -45,18 +47,17 @@ void startToolkit()
     static bool started = false;
     if (started)
         return;
-    const char* noDisplay = "The windows of bellyprint need a display: none is set (DISPLAY)";
-    if (!hasDisplay())
-        throw std::runtime_error(noDisplay);
+    const std::string display = displayInUse();
+    if (display.empty())
+        throw std::runtime_error("The windows of bellyprint need a display: none is set (DISPLAY)");
     static int argc = 1;
     static char name[] = "bellyprint";
     static char* argv[] = {name, nullptr};
     if (!wxApp::GetInstance())
         wxApp::SetInstance(new wxApp);  // a GUI application, not the console one wx makes by itself
     if (!wxEntryStart(argc, argv))
-        throw std::runtime_error(std::string("The windows of bellyprint need a display: the toolkit could not "
-                                             "be started on DISPLAY ") +
-                                 std::getenv("DISPLAY"));
+        throw std::runtime_error("The windows of bellyprint need a display: the toolkit could not be started on " +
+                                 display);
     // Messages of the toolkit go to standard error, never into a modal box
     // that a script could not answer.
     delete wxLog::SetActiveTarget(new wxLogStderr);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,26 @@ std::string ReadFileBytes(const std::string& path) {
         readFailed(path, "the file ended after " + std::to_string(bytes.size()) + " of " +
                              std::to_string(st.st_size) + " bytes");
     return bytes;
+}
+
+std::string FileErrorCause(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return "not found";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    default:
+        return std::generic_category().message(error);
+    }
+}
+
+std::string WhyNotRegularFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return FileErrorCause(errno);
+    return S_ISREG(st.st_mode) ? std::string() : "not a regular file";
 }
 
 }  // namespace bp

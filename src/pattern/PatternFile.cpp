@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "ReadFile.h"
 #include "StomachPattern.h"
 #include "exceptions.h"
 
@@ -111,13 +112,6 @@ private:
     bool ok = false;
 };
 
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f)
-            std::fclose(f);
-    }
-};
-typedef std::unique_ptr<FILE, FileCloser> FilePtr;
 
 }  // namespace
 
@@ -240,8 +234,14 @@ bool cContinousPattern::Save(const std::string& file) {
     return WriteFileAtomically(file, [this](FILE* f) { return storeDataToFile(f); });
 }
 
+cContinousPattern::FilePtr cContinousPattern::OpenForReading(const std::string& file) {
+    if (!bp::WhyNotRegularFile(file).empty())
+        return nullptr;
+    return FilePtr(std::fopen(file.c_str(), "rb"));
+}
+
 bool cContinousPattern::Load(const std::string& file) {
-    FilePtr f(std::fopen(file.c_str(), "rb"));
+    const FilePtr f = OpenForReading(file);
     if (!f)
         return false;
     return loadDataFromFile(f.get());

@@ -147,6 +147,14 @@ public:
     bool LoadFromFile(const std::string& file);
 
 protected:
+    struct FileCloser {
+        void operator()(FILE* f) const { std::fclose(f); }
+    };
+    using FilePtr = std::unique_ptr<FILE, FileCloser>;
+    // A pattern file opened for reading; null when it cannot be opened or is
+    // no regular file (a FIFO would block the reader until someone writes).
+    static FilePtr OpenForReading(const std::string& file);
+
     // Replaces file by what writer writes, through bp::AtomicFile; false when
     // the writer or any step of the replacement fails.
     static bool WriteFileAtomically(const std::string& file, const std::function<bool(FILE*)>& writer);

@@ -1,8 +1,12 @@
 """Small fixtures the module's tests write themselves: belly images of any
-size with bright spots on a dark belly, PNG files with transparency, and the
-paths of the pattern plugins and of the helper that compares with them."""
+size with bright spots on a dark belly, PNG files with transparency, the
+paths of the pattern plugins and of the helper that compares with them, and
+a script interrupted by Ctrl-C in an interpreter of its own."""
 import os
+import signal
 import struct
+import subprocess
+import sys
 import zlib
 
 import numpy as np
@@ -51,3 +55,35 @@ def write_png(path, rgba):
 def needs_plugins():
     return pytest.mark.skipif(not (PLUGIN_SCORE and os.path.exists(PLUGIN_SCORE)),
                               reason="the pattern plugins are not built in this tree")
+
+
+def assert_ctrl_c_ends(script, folder, *args, env=None, deadline=120):
+    """Runs script in an interpreter of its own, with p a newt pattern and
+    params its comparison parameters; the script prints a line "started"
+    when its long work begins. Sends SIGINT then, as Ctrl-C does, and checks
+    that the process ends with KeyboardInterrupt within deadline seconds (it
+    is killed after that)."""
+    path = os.path.join(str(folder), "newt.pat")
+    assert bpy.cKMPattern(image_of(belly_array(80, 320, 1))).Save(path)
+    prelude = ("import signal, sys, bellyprint\n"
+               # whatever the test runner does with SIGINT, the script gets Python's own handling
+               "signal.signal(signal.SIGINT, signal.default_int_handler)\n"
+               "p = bellyprint.cKMPattern(sys.argv[1])\n"
+               "params = p.GetCompareParameters()\n")
+    child = subprocess.Popen([sys.executable, "-c", prelude + script, path] + list(args), env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        for line in child.stdout:
+            if line == "started\n":
+                break
+        else:
+            pytest.fail("never started: " + child.communicate()[1])
+        child.send_signal(signal.SIGINT)
+        try:
+            _, err = child.communicate(timeout=deadline)
+        except subprocess.TimeoutExpired:
+            pytest.fail("still running %d s after Ctrl-C" % deadline)
+    finally:
+        child.kill()
+        child.wait()
+    assert child.returncode != 0 and err.splitlines()[-1] == "KeyboardInterrupt", err

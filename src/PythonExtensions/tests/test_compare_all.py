@@ -10,7 +10,7 @@ import time
 import pytest
 
 import bellyprint as bpy
-from conftest import BIN_DIR, PLUGIN_SCORE, belly_array, image_of, needs_plugins
+from conftest import BIN_DIR, PLUGIN_SCORE, assert_ctrl_c_ends, belly_array, image_of, needs_plugins
 
 
 def newts(count, first_seed=0):
@@ -211,3 +211,27 @@ def test_callbacks_never_overlap(monkeypatch):
     patterns = pattern_list(newts(10))
     bpy.compareAllPatterns(patterns, patterns, callback)
     assert overlaps == []
+
+
+@pytest.mark.parametrize("lists, trans_x, started_by", [
+    # 10,000 pairs of some 0.2 s each on two workers: Ctrl-C while the
+    # workers compare
+    (100, 1000, "the first callback"),
+    # a single pair that would take minutes, before any worker starts
+    (1, 10 ** 7, "the call"),
+])
+def test_ctrl_c_stops_the_comparison(lists, trans_x, started_by, tmp_path):
+    script = ("first, second = bellyprint.PatternList(), bellyprint.PatternList()\n"
+              "for _ in range(%d):\n"
+              "    first.append(p)\n"
+              "    second.append(p)\n"
+              "params.TransX = %d\n"
+              "def started(*pair):\n"
+              "    if started.first:\n"
+              "        print('started', flush=True)\n"
+              "    started.first = False\n"
+              "started.first = True\n"
+              "if sys.argv[2] == 'the call':\n"
+              "    started()\n"
+              "bellyprint.compareAllPatterns(first, second, started, params)\n" % (lists, trans_x))
+    assert_ctrl_c_ends(script, tmp_path, started_by, env=dict(os.environ, BP_COMPARE_WORKERS="2"))

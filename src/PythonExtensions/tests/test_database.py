@@ -69,16 +69,20 @@ def test_what_cannot_be_opened_raises(tmp_path, content, error, text):
     assert (path.read_bytes() if path.exists() else None) == content
 
 
-def test_the_empty_database_has_no_file_and_overwrites_none(tmp_path):
+def test_the_empty_database_is_written_to_the_file_a_script_names(tmp_path):
     db = bpy.cStomachDB()
     assert db.GetNumAnimals() == 0
-    target = tmp_path / "animals.db"
-    target.write_text(json.dumps(TWO_ANIMALS))
-    for save in (db.Save, db.SaveAsJSON):
-        for name in ("", str(target)):
-            with pytest.raises(RuntimeError, match="has no file"):
-                save(name)
-    assert json.loads(target.read_text()) == TWO_ANIMALS
+    empty = {"version": "123", "individuals": []}
+    for save, name in ((db.Save, "saved.db"), (db.SaveAsJSON, "saved.json")):
+        target = tmp_path / name
+        target.write_text(json.dumps(TWO_ANIMALS))  # replaced, as any database's save replaces it
+        save(str(target))
+        assert json.loads(target.read_text()) == empty
+        assert bpy.cStomachDB(str(target), None, False, True, True).GetNumAnimals() == 0
+    # it has no file of its own to save to
+    with pytest.raises(RuntimeError, match="has no file"):
+        db.Save("")
+    assert sorted(os.listdir(tmp_path)) == ["Found", "saved.db", "saved.json"]
 
 
 @pytest.mark.parametrize("call", [

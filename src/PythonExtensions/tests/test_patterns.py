@@ -3,13 +3,15 @@ the drawing of patterns into image files."""
 import copy
 import os
 import subprocess
+import sys
 
 import numpy as np
 import pytest
 
 import bellyprint as bpy
 from bellyprint import sCoords
-from conftest import BIN_DIR, PLUGIN_SCORE, belly_array, image_of, needs_plugins, write_png
+from conftest import (BIN_DIR, PLUGIN_SCORE, assert_ctrl_c_ends, belly_array, image_of, needs_plugins,
+                      write_png)
 
 # class, pattern width and height, the plugin library that owns the class
 SPECIES = [
@@ -55,6 +57,25 @@ def test_missing_pattern_file(cls, width, height, library, tmp_path):
         cls(missing)
     assert str(caught.value) == "Datei " + missing + " nicht gefunden!"
     assert isinstance(caught.value, OSError) and isinstance(caught.value, RuntimeError)
+
+
+def test_a_fifo_or_folder_named_as_a_pattern_file_is_not_found_and_never_waited_for(tmp_path):
+    # In a process of its own with a time limit: a reader that opens the FIFO
+    # waits for a writer that never comes.
+    fifo, folder = str(tmp_path / "pipe.pat"), str(tmp_path / "folder.pat")
+    os.mkfifo(fifo)
+    os.mkdir(folder)
+    script = ("import sys, bellyprint\n"
+              "for name in %r:\n"
+              "    for path in sys.argv[1:]:\n"
+              "        try:\n"
+              "            getattr(bellyprint, name)(path)\n"
+              "        except bellyprint.FileNotFound as e:\n"
+              "            print(e)\n" % IDS)
+    run = subprocess.run([sys.executable, "-c", script, fifo, folder], capture_output=True, text=True,
+                         timeout=300)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.splitlines() == ["Datei %s nicht gefunden!" % path for _ in IDS for path in (fifo, folder)]
 
 
 @needs_plugins()
@@ -138,6 +159,15 @@ def test_compare_parameters_copy_and_enumeration():
     assert (p.NumPartsY, p.scaleOrigin) != (99, bpy.ScaleOrigin.FROM_PARTCENTER)
     assert int(bpy.ScaleOrigin.FROM_PARTCENTER) == 1 and not hasattr(bpy, "FROM_PARTCENTER")
     assert fields(bpy.CompareParameters()) == (0,) * 13 + (bpy.ScaleOrigin.FROM_ZEROZERO,)
+
+
+# Each of them would take far longer than the deadline: many transforms, or
+# many parts (of which the setup alone takes minutes).
+@pytest.mark.parametrize("changes", ["TransX = 10 ** 7", "NumPartsX = 10 ** 6; params.TransX = 1000"])
+def test_ctrl_c_stops_a_comparison_that_would_take_minutes(changes, tmp_path):
+    assert_ctrl_c_ends("params.%s\n"
+                       "print('started', flush=True)\n"
+                       "bellyprint.patternEquality(p, p, params)\n" % changes, tmp_path)
 
 
 def test_unusable_parameters_raise_the_comparisons_error():

@@ -27,8 +27,15 @@ def window_titles():
     return subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=True).stdout
 
 
-def test_without_a_display_a_window_is_a_runtime_error(picture):
+@pytest.mark.parametrize("display, text", [
+    ({}, "need a display: none is set"),
+    # the toolkit cannot start on it, and DISPLAY is not there to be named
+    ({"WAYLAND_DISPLAY": "bellyprint-no-such-display"},
+     "could not be started on WAYLAND_DISPLAY bellyprint-no-such-display"),
+])
+def test_without_a_display_a_window_is_a_runtime_error(picture, display, text):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(display)
     script = ("import bellyprint, sys\n"
               "for make in (lambda: bellyprint.ZoomedPicFrame(sys.argv[1], None),\n"
               "             lambda: bellyprint.DlgMakePattern(None, 'x', bellyprint.sCoords(900, 680))):\n"
@@ -41,7 +48,7 @@ def test_without_a_display_a_window_is_a_runtime_error(picture):
     assert run.returncode == 0, run.stderr
     lines = run.stdout.splitlines()
     assert lines[-1] == "alive" and len(lines) == 3
-    assert all("need a display" in line for line in lines[:2])
+    assert all(text in line for line in lines[:2])
 
 
 @needs_display

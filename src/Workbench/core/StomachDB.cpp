@@ -99,6 +99,8 @@ cStomachDB::cStomachDB(const std::string& path, ILog* log_, bool saveOnDestroy_,
         WarnAboutUnlistedPatternFiles();
 }
 
+cStomachDB::cStomachDB() = default;
+
 cStomachDB::~cStomachDB() {
     if (saveOnDestroy) {
         try {

@@ -91,6 +91,9 @@ public:
     // load, add and release.
     cStomachDB(const std::string& path, ILog* log, bool saveOnDestroy, bool silent, bool exclusive,
                IDatabaseHost* host = nullptr, cPatPlugin* plugin = nullptr);
+    // An empty database without a file: no animals, no lock; it is saved
+    // only to a file that Save or SaveAsJSON names.
+    cStomachDB();
     ~cStomachDB();
     cStomachDB(const cStomachDB&) = delete;
     cStomachDB& operator=(const cStomachDB&) = delete;

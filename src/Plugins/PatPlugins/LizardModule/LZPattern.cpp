@@ -30,10 +30,6 @@ const std::int32_t MaskFollows = 1;
 
 const char* const CorruptMask = "LZPattern is corrupt! Wrong MAGIC for Ignored";
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 sPoint LZPattern::GetLZPatternSize() { return LZSize; }
@@ -151,7 +147,7 @@ bool LZPattern::Save(const std::string& file)
 
 bool LZPattern::Load(const std::string& file)
 {
-    std::unique_ptr<FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
+    const FilePtr f = OpenForReading(file);
     if (!f)
         return false;
     if (!loadDataFromFile(f.get()))

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "Interruption.h"
 #include "PatternComparer.h"
 
 int CompareAllWorkerCount(unsigned hardwareThreads)
@@ -16,7 +19,8 @@ int CompareAllWorkerCount(unsigned hardwareThreads)
 
 void compareAllAgainstAll(const std::vector<const cContinousPattern*>& first,
                           const std::vector<const cContinousPattern*>& second, const CompareParameters& params,
-                          int workers, const PairSink& sink, std::size_t batch)
+                          int workers, const PairSink& sink, std::size_t batch,
+                          const std::function<bool()>& interrupted)
 {
     if (first.empty() || second.empty())
         return;
@@ -48,6 +52,8 @@ void compareAllAgainstAll(const std::vector<const cContinousPattern*>& first,
             pending.clear();
         };
         try {
+            // A stop reaches a worker also in the middle of a long comparison.
+            const comparison::Interruption stopped([&] { return stop.load(std::memory_order_relaxed); });
             pending.reserve(batch);
             while (!stop.load(std::memory_order_relaxed)) {
                 const std::size_t i = next.fetch_add(1);
@@ -68,20 +74,45 @@ void compareAllAgainstAll(const std::vector<const cContinousPattern*>& first,
         }
     };
 
+    std::mutex endedMutex;
+    std::condition_variable endedSignal;
+    std::size_t ended = 0;
     const std::size_t wanted = std::min<std::size_t>(std::max(1, workers), first.size());
     std::vector<std::thread> threads;
     threads.reserve(wanted);
     for (std::size_t k = 0; k < wanted; ++k) {
         try {
-            threads.emplace_back(work);
+            threads.emplace_back([&] {
+                work();
+                std::lock_guard<std::mutex> guard(endedMutex);
+                ++ended;
+                endedSignal.notify_one();
+            });
         } catch (const std::system_error&) {
             break;  // the started ones share the work
         }
     }
     if (threads.empty())
         work();
+    bool wasInterrupted = false;
+    if (interrupted) {
+        std::unique_lock<std::mutex> lock(endedMutex);
+        while (!endedSignal.wait_for(lock, std::chrono::milliseconds(50), [&] { return ended == threads.size(); })) {
+            lock.unlock();
+            if (interrupted()) {
+                wasInterrupted = true;
+                stop.store(true, std::memory_order_relaxed);
+                lock.lock();
+                endedSignal.wait(lock, [&] { return ended == threads.size(); });
+                break;
+            }
+            lock.lock();
+        }
+    }
     for (std::thread& t : threads)
         t.join();
+    if (wasInterrupted)
+        throw comparison::Interrupted();
     if (error)
         std::rethrow_exception(error);
 }

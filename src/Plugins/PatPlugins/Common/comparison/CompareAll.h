@@ -36,6 +36,11 @@ int CompareAllWorkerCount(unsigned hardwareThreads);
 // before its next pair and no further batch is handed on; it is rethrown
 // here once all workers have ended. A worker that cannot be started leaves
 // its share to the others; when none can, the calling thread does the work.
+// interrupted, when given, is asked on the calling thread about every 50 ms
+// while the workers run; once it says yes, the workers stop within their
+// comparisons too (see Interruption.h), and comparison::Interrupted is
+// thrown here when they have ended.
 void compareAllAgainstAll(const std::vector<const cContinousPattern*>& first,
                           const std::vector<const cContinousPattern*>& second, const CompareParameters& params,
-                          int workers, const PairSink& sink, std::size_t batch = 32);
+                          int workers, const PairSink& sink, std::size_t batch = 32,
+                          const std::function<bool()>& interrupted = {});

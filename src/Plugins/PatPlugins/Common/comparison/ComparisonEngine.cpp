@@ -16,6 +16,7 @@
 #define BP_HAVE_AVX2_KERNEL 1
 #endif
 
+#include "Interruption.h"
 #include "TransformIterator.h"
 
 namespace comparison {
@@ -592,12 +593,17 @@ void gridParts(const CompareParameters& p, float width, float height, std::vecto
         return;
     const double pw = static_cast<double>(width) / p.PartStepX;
     const double ph = static_cast<double>(height) / p.PartStepY;
+    // At once: part counts that no memory can hold fail here, before any
+    // time is spent on them.
+    parts.reserve(static_cast<size_t>(p.NumPartsX) * static_cast<size_t>(p.NumPartsY));
     for (int i = 0; i < p.NumPartsX; ++i)
         for (int j = 0; j < p.NumPartsY; ++j) {
             const sPoint tl(static_cast<float>(i * static_cast<double>(width) / p.NumPartsX),
                             static_cast<float>(j * static_cast<double>(height) / p.NumPartsY));
             const sPoint br(static_cast<float>(tl.x + pw), static_cast<float>(tl.y + ph));
             parts.emplace_back(tl, br);
+            if (parts.size() % 4096 == 0)
+                checkInterruption();
         }
 }
 
@@ -735,8 +741,11 @@ struct Plan::Group {
 Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const std::vector<sRect>& parts)
     : Params(p), Geo(g), UseMargins(useMargins), Parts(parts), GroupOf(parts.size(), -1)
 {
-    for (const sRect& part : Parts)
+    for (const sRect& part : Parts) {
         Setups.push_back(setupPart(p, g, useMargins, part));
+        if (Setups.size() % 4096 == 0)
+            checkInterruption();
+    }
 
     std::vector<float> tx, ty, sx, sy;
     if (!TransformIterator(p).AxisValues(tx, ty, sx, sy, kMaxTransforms))
@@ -761,6 +770,7 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
     // Columns: group the parts by their column mapping.
     std::vector<int> maps;
     for (size_t i = 0; i < Parts.size(); ++i) {
+        checkInterruption();
         const PartSetup& s = Setups[i];
         if (!s.exactSums)
             continue;
@@ -826,6 +836,7 @@ Plan::Plan(const CompareParameters& p, const Geometry& g, bool useMargins, const
     // Rows: the target row of every part row under every row key, and the
     // row sums of each group once.
     for (const auto& group : Groups) {
+        checkInterruption();
         if (!buildRows(*group, limH)) {
             for (size_t i : group->parts)
                 GroupOf[i] = -1;
@@ -859,6 +870,7 @@ bool Plan::buildRows(Group& group, int limH)
     bool shared = true;
     std::vector<int> blockOf(height * std::max(limH, 0), -1);
     for (size_t i : group.parts) {
+        checkInterruption();
         const PartSetup& s = Setups[i];
         const int rows = s.y1 - s.y0;
         std::vector<int> targets;
@@ -927,6 +939,7 @@ bool Plan::buildRows(Group& group, int limH)
         bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
         std::vector<int> segmentAt(bounds.size(), -1);
         for (size_t b = 0; b + 1 < bounds.size(); ++b) {
+            checkInterruption();
             bool used = false;
             for (size_t i : group.parts)
                 used = used || (Setups[i].y0 <= bounds[b] && bounds[b + 1] <= Setups[i].y1);
@@ -949,6 +962,7 @@ bool Plan::buildRows(Group& group, int limH)
         }
     } else {
         for (size_t j = 0; j < group.parts.size(); ++j) {
+            checkInterruption();
             const PartSetup& s = Setups[group.parts[j]];
             const int rows = s.y1 - s.y0;
             group.partSegments.emplace_back(static_cast<uint32_t>(group.segRanges.size() / perSegment), 1);
@@ -1026,11 +1040,15 @@ void Plan::ScoreParts(const Cells& a, const Cells& b, Workspace& ws, std::vector
         fullRows(ka, ws.fullRowsA);
         fullRows(kb, ws.fullRowsB);
     }
-    for (const auto& group : Groups)
+    for (const auto& group : Groups) {
+        checkInterruption();
         scoreGroup(*group, ka, kb, ws, scores);
+    }
     for (size_t i = 0; i < Parts.size(); ++i)
-        if (GroupOf[i] < 0)
+        if (GroupOf[i] < 0) {
+            checkInterruption();
             scores[i] = scoreSequentially(i, a, b, ws);
+        }
 }
 
 float Plan::scoreInOrder(const Group& g, size_t j, const int32_t* sums, const int32_t* counts) const
@@ -1086,7 +1104,9 @@ float Plan::scoreSequentially(size_t part, const Cells& a, const Cells& b, Works
     ws.columnMap.resize(static_cast<size_t>(s.x1 - s.x0) + 1);
     float best = -FLT_MAX;
     TransformIterator it(Params);
-    while (it.NextTransform(nullptr)) {
+    for (unsigned n = 1; it.NextTransform(nullptr); ++n) {
+        if (n % 1024 == 0)
+            checkInterruption();
         const float score = scoreTransform(Params, Geo, s, a, b, it.CurTrans, it.CurScale, best, ws.columnMap.data());
         if (score > best)
             best = score;
@@ -1566,6 +1586,7 @@ void Plan::scoreGroup(const Group& g, const Cells& a, const Cells& b, Workspace&
     }
 
     for (size_t j = 0; j < g.parts.size(); ++j) {
+        checkInterruption();
         const PartSetup& s = Setups[g.parts[j]];
         const uint32_t first = g.partSegments[j].first, count = g.partSegments[j].second;
         if (!s.pruneUnseen || s.areaR > kMaxExactArea) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "CompareAll.h"
+#include "Interruption.h"
 #include "PatternComparer.h"
 #include "comparison_fixtures.h"
 
@@ -163,6 +164,23 @@ TEST(CompareAll, ASinkThatThrowsStopsEveryWorker)
         EXPECT_THROW(compareAllAgainstAll(l.first, l.second, newtLikeParameters(), workers, sink, 2),
                      std::invalid_argument);
         EXPECT_EQ(calls, 3) << "a batch was handed on after the error";
+    }
+}
+
+TEST(CompareAll, AnInterruptionStopsTheWorkersInsideComparisonsThatWouldTakeMinutes)
+{
+    const Lists l(2, 2);
+    CompareParameters transforms = newtLikeParameters(), parts = newtLikeParameters();
+    transforms.TransX = 1000000;
+    parts.NumPartsY = 1000000;
+    for (const CompareParameters& p : {transforms, parts}) {
+        Received got;
+        int asked = 0;
+        const auto interrupted = [&] { return ++asked == 3; };
+        EXPECT_THROW(compareAllAgainstAll(l.first, l.second, p, 2, got.sink(), 1, interrupted),
+                     comparison::Interrupted);
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(got.batches, 0);
     }
 }
 
