@@ -7,9 +7,8 @@
 #include <fstream>
 #include <istream>
 #include <stdexcept>
-#include <system_error>
 
-#include <sys/stat.h>
+#include "ReadFile.h"
 
 namespace bp {
 
@@ -252,32 +251,12 @@ bool ReadImageHeader(std::istream& in, ImageHeader& header)
     return ok;
 }
 
-namespace {
-
-std::string CauseOf(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return "not found";
-    case EACCES:
-    case EPERM:
-        return "permission denied";
-    default:
-        return std::generic_category().message(error);
-    }
-}
-
-}  // namespace
-
 void CheckImagePath(const std::string& file)
 {
-    struct stat st;
-    if (::stat(file.c_str(), &st) != 0)
-        throw std::runtime_error("Cannot load image " + file + ": " + CauseOf(errno));
     // Opening a FIFO or a device would block until someone writes to it.
-    if (!S_ISREG(st.st_mode))
-        throw std::runtime_error("Cannot load image " + file + ": not a regular file");
+    const std::string problem = RegularFileProblem(file);
+    if (!problem.empty())
+        throw std::runtime_error("Cannot load image " + file + ": " + problem);
 }
 
 void CheckImageFile(const std::string& file)
@@ -286,7 +265,7 @@ void CheckImageFile(const std::string& file)
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw std::runtime_error("Cannot load image " + file + ": " + CauseOf(errno ? errno : EACCES));
+        throw std::runtime_error("Cannot load image " + file + ": " + FileErrorCause(errno ? errno : EACCES));
     ImageHeader header;
     if (!ReadImageHeader(in, header))
         throw std::runtime_error("Cannot load image " + file +
