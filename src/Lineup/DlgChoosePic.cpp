@@ -58,11 +58,14 @@ luDlgChoosePic::luDlgChoosePic(wxWindow* parent)
     buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")));
     column->Add(buttons, 0, wxEXPAND);
     SetSizer(column);
-    // Never smaller than its contents, whatever the theme's fonts and the
-    // window manager's decoration need.
-    const wxSize min = column->GetMinSize();
-    SetMinClientSize(min);
-    SetClientSize(wxSize(std::max(321, min.x), std::max(226, min.y)));
+    // Never smaller than its contents, whatever the theme's fonts need. Sized
+    // as a window, not by its client area: asked for the client size it
+    // already has, a dialog that cannot be resized is left with no size at
+    // all by the toolkit and mapped at 1 x 1 (so at every start, when no
+    // dialog has been shown yet and the decoration is not known).
+    SetMinClientSize(column->GetMinSize());
+    const wxSize min = GetMinSize();
+    SetSize(wxSize(std::max(321, min.x), std::max(226, min.y)));
 
     if (LastFile.empty()) {
         NewPicture->SetValue(true);

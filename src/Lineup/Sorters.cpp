@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
-#include <fstream>
+#include <limits>
 #include <map>
-#include <set>
+#include <sstream>
 
 #include "AtomicFile.h"
 #include "ILog.h"
+#include "ReadFile.h"
 
 namespace lineup {
 
@@ -20,13 +21,6 @@ std::map<std::string, luSortByDate::Time>& Cache()
 {
     static std::map<std::string, luSortByDate::Time> cache;
     return cache;
-}
-
-// The pictures whose files were asked in this run.
-std::set<std::string>& Asked()
-{
-    static std::set<std::string> asked;
-    return asked;
 }
 
 }  // namespace
@@ -43,7 +37,13 @@ luSortByDate::luSortByDate(std::string cacheFile, ILog* log) : CacheFile(std::mo
 {
     if (!Cache().empty())
         return;
-    std::ifstream in(CacheFile);
+    std::istringstream in;
+    try {
+        // Refuses a FIFO or a device, which would keep the start waiting.
+        in.str(bp::ReadFileBytes(CacheFile));
+    } catch (const std::exception&) {
+        return;  // no cache: the times come from the files
+    }
     std::string path, time;
     while (in.good()) {
         std::getline(in, path);
@@ -60,9 +60,11 @@ luSortByDate::~luSortByDate()
 {
     try {
         std::string text;
-        for (const auto& [path, time] : Cache())
-            if (time != kInvalid)  // would not read back
-                text += path + "\n" + FormatTime(time) + "\n";
+        for (const auto& [path, time] : Cache()) {
+            const std::string written = time == kInvalid ? std::string() : FormatTime(time);
+            if (!written.empty())  // would not read back
+                text += path + "\n" + written + "\n";
+        }
         bp::WriteFileAtomically(CacheFile, text);
     } catch (const std::exception& e) {
         if (Log)
@@ -85,12 +87,10 @@ bool luSortByDate::cmp(const std::string& a, const std::string& b) { return Time
 luSortByDate::Time luSortByDate::TimeOf(const std::string& path)
 {
     auto& cache = Cache();
-    if (Asked().insert(path).second) {
-        const Time now = FileTime(path);
-        if (now != kInvalid || !cache.count(path))
-            cache[path] = now;
-    }
-    return cache[path];
+    const auto known = cache.find(path);
+    if (known != cache.end())
+        return known->second;
+    return cache.emplace(path, FileTime(path)).first->second;
 }
 
 luSortByDate::Time luSortByDate::FileTime(const std::string& path)
@@ -98,7 +98,18 @@ luSortByDate::Time luSortByDate::FileTime(const std::string& path)
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return kInvalid;
-    return static_cast<Time>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return FromFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+luSortByDate::Time luSortByDate::FromFileTime(std::int64_t seconds, long nanoseconds)
+{
+    // Some file systems allow seconds beyond the milliseconds' range: such a
+    // time stays the latest (or earliest) one there can be.
+    Time ms;
+    if (__builtin_mul_overflow(seconds, Time{1000}, &ms) ||
+        __builtin_add_overflow(ms, Time{nanoseconds / 1000000}, &ms))
+        return seconds < 0 ? kInvalid + 1 : std::numeric_limits<Time>::max();
+    return ms;
 }
 
 std::string luSortByDate::FormatTime(Time time)
@@ -129,7 +140,6 @@ luSortByDate::Time luSortByDate::ParseTime(const std::string& text)
 void luSortByDate::ResetCache()
 {
     Cache().clear();
-    Asked().clear();
 }
 
 }  // namespace lineup

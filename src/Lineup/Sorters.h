@@ -34,24 +34,28 @@ public:
     using Time = std::int64_t;
     static constexpr Time kInvalid = INT64_MIN;
 
-    // Fills the shared cache from the cache file unless it holds entries.
+    // Fills the shared cache from the cache file unless it holds entries; a
+    // cache file that cannot be read (or is no regular file) is no cache.
     luSortByDate(std::string cacheFile, ILog* log);
     // Writes the cache file; a failure goes to the log.
     ~luSortByDate() override;
 
     // Older first for SORT_ASC, newer first otherwise.
     void Sort(std::vector<std::string>& list, SORTTYPE type) override;
-    // Whether a is older than b. Each picture's file is asked once per run
-    // (a replaced picture sorts by its new time); the cache serves after
-    // that, and for a file that cannot be asked.
+    // Whether a is older than b. A picture's file is asked for its time only
+    // when the cache has none: a cached time, also one read from the cache
+    // file, is used even when the file has changed since.
     bool cmp(const std::string& a, const std::string& b);
 
     // The modification time of a file, or kInvalid.
     static Time FileTime(const std::string& path);
+    // A file time in milliseconds; beyond their range the latest (or the
+    // earliest valid) time.
+    static Time FromFileTime(std::int64_t seconds, long nanoseconds);
     // The cache file's form of a time, and back (kInvalid when it does not parse).
     static std::string FormatTime(Time time);
     static Time ParseTime(const std::string& text);
-    // Empties the shared cache and forgets which files were asked (a new run).
+    // Empties the shared cache (a new run).
     static void ResetCache();
 
 private:

@@ -253,9 +253,10 @@ bool ReadImageHeader(std::istream& in, ImageHeader& header)
 
 void CheckImagePath(const std::string& file)
 {
-    const std::string why = WhyNotRegularFile(file);
-    if (!why.empty())
-        throw std::runtime_error("Cannot load image " + file + ": " + why);
+    // Opening a FIFO or a device would block until someone writes to it.
+    const std::string problem = RegularFileProblem(file);
+    if (!problem.empty())
+        throw std::runtime_error("Cannot load image " + file + ": " + problem);
 }
 
 void CheckImageFile(const std::string& file)

@@ -28,16 +28,40 @@ struct Fd {
 
 }  // namespace
 
+std::string FileErrorCause(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return "not found";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    default:
+        return std::generic_category().message(error);
+    }
+}
+
+const char* const NotRegularFile = "not a regular file";
+
+std::string RegularFileProblem(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return FileErrorCause(errno);
+    return S_ISREG(st.st_mode) ? std::string() : NotRegularFile;
+}
+
 std::string ReadFileBytes(const std::string& path) {
-    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Without waiting: opening a FIFO to read blocks until a writer comes.
+    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
         throw file_not_found(path);
     struct stat st {};
     if (::fstat(file.fd, &st) != 0)
         readFailed(path, std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        readFailed(path, NotRegularFile);
     std::string bytes;
-    if (S_ISREG(st.st_mode))
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(file.fd, buf, sizeof buf);
@@ -52,30 +76,10 @@ std::string ReadFileBytes(const std::string& path) {
     }
     // Files in /proc and the like report no size; a regular file that ends
     // early was cut while we read it.
-    if (S_ISREG(st.st_mode) && bytes.size() < static_cast<std::size_t>(st.st_size))
+    if (bytes.size() < static_cast<std::size_t>(st.st_size))
         readFailed(path, "the file ended after " + std::to_string(bytes.size()) + " of " +
                              std::to_string(st.st_size) + " bytes");
     return bytes;
-}
-
-std::string FileErrorCause(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return "not found";
-    case EACCES:
-    case EPERM:
-        return "permission denied";
-    default:
-        return std::generic_category().message(error);
-    }
-}
-
-std::string WhyNotRegularFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return FileErrorCause(errno);
-    return S_ISREG(st.st_mode) ? std::string() : "not a regular file";
 }
 
 }  // namespace bp

@@ -7,17 +7,20 @@
 namespace bp {
 
 // Throws file_not_found (with the path) when the file cannot be opened, and
-// std::runtime_error naming the file when a read fails or ends before the
-// size the file had when it was opened.
+// std::runtime_error naming the file when it is no regular file, or a read
+// fails or ends before the size the file had when it was opened.
 std::string ReadFileBytes(const std::string& path);
 
-// Why the path cannot be read as a regular file: empty when it names one
-// (links followed), else "not found", "permission denied", "not a regular
-// file" or the system's text. Opening a FIFO or a device would block until
-// someone writes to it, so readers ask this before they open a path.
-std::string WhyNotRegularFile(const std::string& path);
+// The reason given for a FIFO, a device or a folder: reading one would wait
+// for a writer or fail.
+extern const char* const NotRegularFile;
 
-// The system error of a failed open or stat in the words of WhyNotRegularFile.
+// A file error for the user: "not found", "permission denied" or the
+// system's text.
 std::string FileErrorCause(int error);
+
+// Why the path names no regular file ("not found", "permission denied",
+// NotRegularFile or the system's text), or empty when it does.
+std::string RegularFileProblem(const std::string& path);
 
 }  // namespace bp

@@ -235,7 +235,7 @@ bool cContinousPattern::Save(const std::string& file) {
 }
 
 cContinousPattern::FilePtr cContinousPattern::OpenForReading(const std::string& file) {
-    if (!bp::WhyNotRegularFile(file).empty())
+    if (!bp::RegularFileProblem(file).empty())
         return nullptr;
     return FilePtr(std::fopen(file.c_str(), "rb"));
 }

@@ -39,9 +39,19 @@ while True:
 exited() { for _ in $(seq 300); do grep -q "^$1 " "$EXITS" && break; sleep 0.1; done
            sed -n "s/^$1 //p" "$EXITS" | head -1; }
 said() { grep -qxF -- "$1 | $2" "$DIALOGS" && pass "box \"$1\": $2" || fail "no box \"$1\": \"$2\" in: $(cat "$DIALOGS")"; }
-# Types the path into the picture chooser and confirms it.
+# Types the path into the picture chooser and confirms it, once the chooser
+# shows its controls (a 1 x 1 window would take the keys unseen).
 choose() {
   waitwin "Choose Picture" || { fail "no picture chooser"; return 1; }
+  local size=""
+  for _ in $(seq 600); do
+    size=$(xwininfo -id "$(wmctrl -l | grep -F "Choose Picture" | tail -1 | cut -d' ' -f1)" 2>/dev/null \
+           | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h}')
+    [ "${size%x*}" -ge 250 ] 2>/dev/null && [ "${size#*x}" -ge 150 ] && break
+    sleep 0.1
+  done
+  [ "${size%x*}" -ge 250 ] 2>/dev/null && [ "${size#*x}" -ge 150 ] && pass "picture chooser at ${size}" \
+    || fail "picture chooser at ${size:-no size}"
   wmctrl -a "Choose Picture"; sleep 0.5
   [ -n "$1" ] && xdotool type --delay 20 "$1"
   xdotool key Return

@@ -6,15 +6,18 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ErrorLog.h"
+#include "FifoDeadline.h"
 #include "PictureFiles.h"
 #include "Profiles.h"
 #include "Sorters.h"
@@ -131,44 +134,101 @@ TEST_F(DateSortTest, SortsByModificationTime)
                                  Pic("old.jpg") + "\n" + luSortByDate::FormatTime(kBase * 1000) + "\n");
 }
 
-TEST_F(DateSortTest, CacheFileRoundTripAndRefresh)
+TEST_F(DateSortTest, FileAskedOnceCachedTimesKeptAcrossRuns)
 {
     EXPECT_EQ(luSortByDate::ParseTime(luSortByDate::FormatTime(kBase * 1000)), kBase * 1000);
     for (const char* bad : {"", "2023-11-14", "2023-11-14 10:00:00x", "14.11.2023 10:00:00", "2023-13-40 99:00:00"})
         EXPECT_EQ(luSortByDate::ParseTime(bad), luSortByDate::kInvalid) << bad;
 
     // A cache written by another run: a picture that is gone keeps its
-    // recorded time; a picture replaced since sorts by its new time; a record
-    // that does not parse is skipped.
-    Touch(Pic("replaced.jpg"), kBase + 5 * kDay);
-    Touch(Pic("steady.jpg"), kBase + 3 * kDay);
+    // recorded time, and so does a picture changed since; a record that does
+    // not parse is skipped.
+    Touch(Pic("changed.jpg"), kBase + 5 * kDay);
+    Touch(Pic("unseen.jpg"), kBase + 3 * kDay);
     std::ofstream(Cache()) << Pic("gone.jpg") << "\n" << luSortByDate::FormatTime((kBase + 4 * kDay) * 1000) << "\n"
-                           << Pic("replaced.jpg") << "\n" << luSortByDate::FormatTime(kBase * 1000) << "\n"
+                           << Pic("changed.jpg") << "\n" << luSortByDate::FormatTime(kBase * 1000) << "\n"
                            << Pic("broken.jpg") << "\nyesterday\n";
     {
         luSortByDate date(Cache(), nullptr);
-        Strings list{Pic("replaced.jpg"), Pic("gone.jpg"), Pic("steady.jpg")};
+        Strings list{Pic("unseen.jpg"), Pic("gone.jpg"), Pic("changed.jpg")};
         date.Sort(list, SORT_ASC);
-        EXPECT_EQ(list, (Strings{Pic("steady.jpg"), Pic("gone.jpg"), Pic("replaced.jpg")}));
-        // Asked once per run: a change after that is not seen until the next run.
-        Touch(Pic("steady.jpg"), kBase + 9 * kDay);
-        EXPECT_TRUE(date.cmp(Pic("steady.jpg"), Pic("replaced.jpg")));
+        EXPECT_EQ(list, (Strings{Pic("changed.jpg"), Pic("unseen.jpg"), Pic("gone.jpg")}));
+        // The picture not seen before was read once: a change after that,
+        // or its removal, is not seen.
+        Touch(Pic("unseen.jpg"), kBase + 9 * kDay);
+        EXPECT_TRUE(date.cmp(Pic("unseen.jpg"), Pic("gone.jpg")));
+        fs::remove(Pic("unseen.jpg"));
+        EXPECT_TRUE(date.cmp(Pic("changed.jpg"), Pic("unseen.jpg")));
     }
-    const std::string written = Read(Cache());
-    EXPECT_NE(written.find(Pic("gone.jpg") + "\n" + luSortByDate::FormatTime((kBase + 4 * kDay) * 1000) + "\n"),
-              std::string::npos);
-    EXPECT_NE(written.find(Pic("replaced.jpg") + "\n" + luSortByDate::FormatTime((kBase + 5 * kDay) * 1000) + "\n"),
-              std::string::npos);
-    EXPECT_EQ(written.find("broken"), std::string::npos);
+    EXPECT_EQ(Read(Cache()), Pic("changed.jpg") + "\n" + luSortByDate::FormatTime(kBase * 1000) + "\n" +
+                                 Pic("gone.jpg") + "\n" + luSortByDate::FormatTime((kBase + 4 * kDay) * 1000) + "\n" +
+                                 Pic("unseen.jpg") + "\n" + luSortByDate::FormatTime((kBase + 3 * kDay) * 1000) + "\n");
 
-    // The next run reads every record back.
+    // The next run reads every record back and asks no file: all three are
+    // gone or changed now.
     luSortByDate::ResetCache();
-    fs::remove(Pic("steady.jpg"));
-    fs::remove(Pic("replaced.jpg"));
+    Touch(Pic("changed.jpg"), kBase + 10 * kDay);
     luSortByDate date(Cache(), nullptr);
-    Strings list{Pic("steady.jpg"), Pic("replaced.jpg"), Pic("gone.jpg")};
+    Strings list{Pic("changed.jpg"), Pic("unseen.jpg"), Pic("gone.jpg")};
     date.Sort(list, SORT_DESC);
-    EXPECT_EQ(list, (Strings{Pic("replaced.jpg"), Pic("gone.jpg"), Pic("steady.jpg")}));
+    EXPECT_EQ(list, (Strings{Pic("gone.jpg"), Pic("unseen.jpg"), Pic("changed.jpg")}));
+}
+
+TEST_F(DateSortTest, FarFutureTimesSortLast)
+{
+    using T = luSortByDate;
+    const std::int64_t maxSeconds = std::numeric_limits<std::int64_t>::max() / 1000;
+    EXPECT_EQ(T::FromFileTime(kBase, 123456789), kBase * 1000 + 123);
+    EXPECT_EQ(T::FromFileTime(-1, 500000000), -500);
+    EXPECT_EQ(T::FromFileTime(maxSeconds, 0), maxSeconds * 1000);
+    // Ordered as the times are, and never invalid.
+    const std::vector<std::pair<std::int64_t, long>> ascending{
+        {std::numeric_limits<std::int64_t>::min(), 0}, {-maxSeconds, 0}, {-1, 0}, {0, 0}, {kBase, 0},
+        {kBase, 999999999}, {maxSeconds, 0}, {maxSeconds + 1, 0}, {9300000000000000, 0},
+        {std::numeric_limits<std::int64_t>::max(), 999999999}};
+    for (std::size_t i = 0; i < ascending.size(); ++i) {
+        const T::Time t = T::FromFileTime(ascending[i].first, ascending[i].second);
+        EXPECT_GT(t, T::kInvalid) << i;
+        if (i > 0) {
+            EXPECT_LE(T::FromFileTime(ascending[i - 1].first, ascending[i - 1].second), t) << i;
+        }
+    }
+    EXPECT_LT(T::FromFileTime(maxSeconds - 1, 0), T::FromFileTime(9300000000000000, 0));
+
+    // A file dated that far ahead (tmpfs keeps such times, ext4 does not)
+    // sorts last.
+    Touch(Pic("now.jpg"), kBase);
+    std::string far = "/dev/shm/lineup-far-XXXXXX";
+    const int fd = mkstemp(far.data());
+    if (fd < 0)
+        GTEST_SKIP() << "no tmpfs in /dev/shm";
+    close(fd);
+    const struct timespec times[2] = {{9300000000000000, 0}, {9300000000000000, 0}};
+    struct stat st {};
+    const bool kept = utimensat(AT_FDCWD, far.c_str(), times, 0) == 0 && stat(far.c_str(), &st) == 0 &&
+                      st.st_mtim.tv_sec == times[1].tv_sec;
+    if (kept) {
+        luSortByDate date(Cache(), nullptr);
+        Strings list{far, Pic("now.jpg")};
+        date.Sort(list, SORT_ASC);
+        EXPECT_EQ(list, (Strings{Pic("now.jpg"), far}));
+    }
+    fs::remove(far);
+    if (!kept)
+        GTEST_SKIP() << "the file system keeps no time that far ahead";
+}
+
+TEST_F(DateSortTest, FifoAsCacheFileIsNoCache)
+{
+    ASSERT_EQ(mkfifo(Cache().c_str(), 0600), 0);
+    Touch(Pic("b.jpg"), kBase);
+    Touch(Pic("a.jpg"), kBase + kDay);
+    EXPECT_TRUE(testsupport::EndsWithoutWriter(Cache(), [&] {
+        luSortByDate date(Cache(), nullptr);
+        Strings list{Pic("a.jpg"), Pic("b.jpg")};
+        date.Sort(list, SORT_ASC);
+        EXPECT_EQ(list, (Strings{Pic("b.jpg"), Pic("a.jpg")}));
+    }));
 }
 
 TEST_F(DateSortTest, UnwritableCacheFileIsLogged)

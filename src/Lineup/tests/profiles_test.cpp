@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "ErrorLog.h"
+#include "FifoDeadline.h"
 #include "Profiles.h"
 #include "TempFolder.h"
 
@@ -184,4 +187,18 @@ TEST_F(ProfilesTest, MissingOrBrokenFilesThrow)
     Write(File("A.xml"), "<A><PatternPlugin>x</A>");
     ProfileManager manager(Folder(), &Log);
     EXPECT_THROW(manager.loadProfiles(), std::exception);
+}
+
+TEST_F(ProfilesTest, FifoAsProfileFileIsRefused)
+{
+    fs::remove(File("Lineup.xml"));
+    ASSERT_EQ(mkfifo(File("Lineup.xml").c_str(), 0600), 0);
+    EXPECT_TRUE(testsupport::EndsWithoutWriter(File("Lineup.xml"), [&] {
+        try {
+            ProfileManager manager(Folder(), &Log);
+            ADD_FAILURE() << "a FIFO was taken for the profile file";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Lineup.xml': not a regular file"), std::string::npos) << e.what();
+        }
+    }));
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "FifoDeadline.h"
 #include "TempFolder.h"
 #include "exceptions.h"
 
@@ -31,6 +34,16 @@ TEST(ReadFileBytes, WholeContentOrAnError) {
     } catch (const file_not_found&) {
         FAIL() << "a folder exists";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(dir.string() + "': not a regular file"), std::string::npos) << e.what();
     }
+
+    // A FIFO is refused at once, not waited on for a writer.
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(bp::RegularFileProblem(fifo), bp::NotRegularFile);
+    EXPECT_EQ(bp::RegularFileProblem((dir / "data.bin").string()), "");
+    EXPECT_EQ(bp::RegularFileProblem((dir / "missing").string()), "not found");
+    EXPECT_TRUE(testsupport::EndsWithoutWriter(fifo, [&] {
+        EXPECT_THROW(bp::ReadFileBytes(fifo), std::runtime_error);
+    }));
 }
