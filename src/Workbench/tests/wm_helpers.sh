@@ -61,25 +61,33 @@ activate() {
   waitwin "$1" || stop "no window \"$1\""
   focus_id "$(winid "$1")" || stop "window \"$1\" did not take the focus"
 }
-# Sends the keys to the focused window of that id until it closes: a key can
-# be lost on a busy machine, and a slow window gets ever longer to react
-# before the keys go again. press_until_gone <id> <what> <key>...
-press_until_gone() {
+# Runs the command (which sends keys) with the window of that id focused
+# until the window closes: a key can be lost on a busy machine, and a slow
+# window gets ever longer to react before the keys go again.
+# until_gone <id> <what it is> <command>...
+until_gone() {
   local id=$1 what=$2 wait=5 end=$((SECONDS + DEADLINE))
   shift 2
   while [ $SECONDS -lt $end ]; do
     focus_id "$id" || return 0
-    xdotool key "$@"
+    "$@"
     poll -t $wait id_gone "$id" && return 0
     wait=$((wait * 2))
   done
-  stop "$what did not take the keys $*"
+  stop "$what was not closed by: $*"
 }
 # Presses a key (default: Return, the default button) in the box with that
 # title.
 answer() {
   waitwin "$1" || stop "no window \"$1\""
-  press_until_gone "$(winid "$1")" "window \"$1\"" "${2:-Return}"
+  until_gone "$(winid "$1")" "window \"$1\"" xdotool key "${2:-Return}"
+}
+# A box with the toolkit's default caption has no title here: waits for it
+# and presses Return in it until it closes. close_untitled <its text>
+untitled() { UNTITLED=$(wmctrl -l | awk 'NF == 3 {print $1}' | tail -1); [ -n "$UNTITLED" ] && mapped "$UNTITLED"; }
+close_untitled() {
+  poll untitled || stop "box \"$1\" not on the screen"
+  until_gone "$UNTITLED" "box \"$1\"" xdotool key Return
 }
 # Waits for the process to end; its exit code goes to $code. finish <pid> [<what ends it>]
 ended() { ! kill -0 "$1" 2>/dev/null; }
@@ -181,12 +189,12 @@ click_tool() {
   set -- $AT
   xdotool mousemove $(($1 + 6)) $(($2 + 6)) click 1
 }
-# Whether a popup menu is open: the toolkit's menus are windows of their
+# Whether a menu is open, a popup or a menu bar's: the toolkit's menus are windows of their
 # own outside the window manager's list.
 popup_open() {
   local id
   for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
-    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_POPUP_MENU && mapped "$id" && return 0
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -qE "_NET_WM_WINDOW_TYPE_(POPUP|DROPDOWN)_MENU" && mapped "$id" && return 0
   done
   return 1
 }
