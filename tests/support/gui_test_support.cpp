@@ -1,6 +1,9 @@
 #include "gui_test_support.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -35,4 +38,19 @@ int RunWxTests(int argc, char** argv, wxApp* app)
     wxTheApp->OnExit();
     wxEntryCleanup();
     return rc;
+}
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    const char* given = std::getenv("BP_GUI_DEADLINE");
+    const int seconds = given && std::atoi(given) > 0 ? std::atoi(given) : 300;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        if (wxTheApp)
+            wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }

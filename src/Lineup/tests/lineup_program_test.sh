@@ -6,7 +6,7 @@
 # Lineup no longer offers it. Lineup writes no settings file but its own
 # profiles. Usage: lineup_program_test.sh <program folder> <dialog recorder>
 set -u
-BIN="$1"
+BIN="$1" SUITE="lineup program"
 RECORDER="$2"
 TESTS="$(dirname "$0")/../../Workbench/tests"
 source "$TESTS/wm_helpers.sh"
@@ -36,8 +36,9 @@ while True:
 ' "$EXITS" "$BIN/Lineup" "$@" >> "$WORK/out.txt" 2>&1 &
   reaper=$!
 }
-exited() { for _ in $(seq 300); do grep -q "^$1 " "$EXITS" && break; sleep 0.1; done
-           sed -n "s/^$1 //p" "$EXITS" | head -1; }
+# Waits until the process ("lineup" or "other") ended: its code goes to EXITED.
+exited() { poll grep -q "^$1 " "$EXITS" || stop "$1 did not end"
+           EXITED=$(sed -n "s/^$1 //p" "$EXITS" | head -1); }
 said() { grep -qxF -- "$1 | $2" "$DIALOGS" && pass "box \"$1\": $2" || fail "no box \"$1\": \"$2\" in: $(cat "$DIALOGS")"; }
 # Types the path into the picture chooser and confirms it, once the chooser
 # shows its controls (a 1 x 1 window would take the keys unseen).
@@ -59,32 +60,26 @@ choose() {
 }
 # Clicks the analyse tool: the only dark text in the tool row, right of the
 # "next" tool.
+dark_box() {
+  import -window root -crop "$((1280 - $1))x40+$1+$2" +repage png:- 2>/dev/null \
+    | convert - -colorspace gray -threshold 45% -negate -format '%@' info: 2>/dev/null \
+    | sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p'
+}
 click_analyse() {
-  local at box
-  for _ in $(seq 50); do at=$(find_colour "#A03F3F" 400); [ -n "$at" ] && break; sleep 0.2; done
-  [ -n "$at" ] || { fail "no tool row"; return 1; }
-  set -- $at
+  drawn "#A03F3F" 400 || stop "no tool row"
+  set -- $AT
   local x0=$(($1 + 30)) y0=$(($2 - 8))
-  box=$(import -window root -crop "$((1280 - x0))x40+$x0+$y0" +repage png:- 2>/dev/null \
-        | convert - -colorspace gray -threshold 45% -negate -format '%@' info: 2>/dev/null \
-        | sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p')
-  [ -n "$box" ] || { fail "no analyse tool"; return 1; }
-  set -- $box
+  wait_settled dark_box $x0 $y0 || stop "no analyse tool"
+  set -- $SETTLED
   xdotool mousemove $((x0 + $3 + $1 / 2)) $((y0 + $4 + $2 / 2)) click 1
 }
 NEXT="#A03F3F" PREV="#3FA03F"   # the colours of the tools "next" and "previous"
 # The message boxes with the toolkit's default caption have no title here:
-# waits until the recorder saw the text, then confirms the box, which has
-# the focus.
+# waits until the recorder saw the text, then confirms the box.
 confirm() {
-  for _ in $(seq 50); do grep -qF -- "| $1" "$DIALOGS" && break; sleep 0.1; done
-  grep -qF -- "| $1" "$DIALOGS" && pass "box: $1" || { fail "no box \"$1\": $(cat "$DIALOGS")"; return 1; }
-  for _ in 1 2 3 4 5; do
-    sleep 0.5
-    [ -n "$(xdotool getactivewindow getwindowname 2>/dev/null)" ] && return 0
-    xdotool key Return
-  done
-  fail "box \"$1\" stayed"
+  poll grep -qF -- "| $1" "$DIALOGS" || stop "no box \"$1\": $(cat "$DIALOGS")"
+  pass "box: $1"
+  close_untitled "$1"
 }
 same() { cmp -s "$1" "$2" && pass "$3" || fail "$3: $(diff "$1" "$2" | head -5)"; }
 snapshot() { mkdir -p "$WORK/$1"; cp "$CMN/TST.xml" "$CMN/Bellyprint.xml" "$WORK/$1/"; }
@@ -107,8 +102,9 @@ touch -d "2024-01-03 10:00" "$PICS/c d.jpg"
 # 1. "USECOMMON" without a global table: a clear error, and the end.
 snapshot before-error
 start_lineup TST
-waitwin "Error" && answer "Error"
-[ "$(exited lineup)" != 0 ] && pass "no common table: the start ends" || fail "no common table: exit $(exited lineup)"
+answer "Error"
+exited lineup
+[ "$EXITED" != 0 ] && pass "no common table: the start ends" || fail "no common table: exit $EXITED"
 grep -q "USECOMMON" "$LINEUP_LOG" && pass "the error names USECOMMON" || fail "log: $(cat "$LINEUP_LOG")"
 grep -q "USECOMMON" "$DIALOGS" && pass "the user is told" || fail "boxes: $(cat "$DIALOGS")"
 unchanged before-error "failed start"
@@ -127,41 +123,45 @@ start_lineup TST
 answer "Create a new table file"
 choose "$PICS/a.jpg"
 grep -q "^Choose profile" "$DIALOGS" && fail "profile chooser shown" || pass "the argument chose the profile"
-waitwin "Datei a.jpg (1 von 3)" && pass "a.jpg shown, first of three" || fail "title: $(wmctrl -l)"
-sleep 1
+waitwin "Datei a.jpg (1 von 3)" && pass "a.jpg shown, first of three" || stop "title: $(wmctrl -l)"
 click_analyse
-answer "Create new?" || fail "Workbench did not start"
+answer "Create new?"
 # Lineup ends while Workbench works; it writes its profiles only.
 wmctrl -c "Bellyprint Betrachter"
-[ "$(exited lineup)" = 0 ] && pass "Lineup ended with 0" || fail "Lineup: exit $(exited lineup)"
+exited lineup
+[ "$EXITED" = 0 ] && pass "Lineup ended with 0" || fail "Lineup: exit $EXITED"
 unchanged before "Lineup's end"
 grep -qF "<LastFile>$PICS/a.jpg</LastFile>" "$CMN/Lineup.xml" && pass "Lineup.xml holds the last picture" \
   || fail "Lineup.xml: $(cat "$CMN/Lineup.xml")"
 grep -qF "$PICS/a.jpg" "$CMN/Filetimes.txt" && pass "date cache written" || fail "no date cache"
-waitjournal "Comparing picture $PICS/a.jpg" || fail "Workbench did not compare a.jpg"
+waitjournal "Comparing picture $PICS/a.jpg" || stop "Workbench did not compare a.jpg"
 click_tool "$SAVE_AS_NEW" && answer "Success!"
-[ "$(exited other)" = 0 ] && pass "Workbench stored a.jpg in batch mode, exit 0" || fail "Workbench: exit $(exited other)"
+exited other
+[ "$EXITED" = 0 ] && pass "Workbench stored a.jpg in batch mode, exit 0" || fail "Workbench: exit $EXITED"
 grep -qF "Exiting automatically after image $PICS/a.jpg was loaded and saved as TST00001" "$JOURNAL" \
   && pass "journal: stored and ended" || fail "journal: $(tail -n 5 "$JOURNAL")"
 [ "$(grep -cF "$PICS/a.jpg" "$DATA/animals.txt")" = 1 ] && pass "table row written" \
   || fail "table: $(cat "$DATA/animals.txt")"
-wait $reaper
+finish $reaper "the run of Lineup"
 
 # 3. The next run no longer offers a.jpg, and leaves what Workbench wrote.
 snapshot after-workbench
 start_lineup TST
 choose ""   # the last picture, a.jpg
-waitwin "Datei b.JPG (1 von 2)" && pass "a.jpg is no longer offered" || fail "title: $(wmctrl -l)"
+waitwin "Datei b.JPG (1 von 2)" && pass "a.jpg is no longer offered" || stop "title: $(wmctrl -l)"
 # The end and the beginning of the folder.
-click_tool "$NEXT" && waitwin "Datei c d.jpg (2 von 2)" || fail "next: $(wmctrl -l)"
+click_tool "$NEXT"
+waitwin "Datei c d.jpg (2 von 2)" || stop "next: $(wmctrl -l)"
 click_tool "$NEXT" && confirm "Reached end of directory!"
-click_tool "$PREV" && waitwin "Datei b.JPG (1 von 2)" || fail "previous: $(wmctrl -l)"
+click_tool "$PREV"
+waitwin "Datei b.JPG (1 von 2)" || stop "previous: $(wmctrl -l)"
 click_tool "$PREV" && confirm "Reached begin of diretory!"
 wmctrl -l | grep -qF "Datei b.JPG (1 von 2)" && pass "the first picture stays" || fail "title: $(wmctrl -l)"
 wmctrl -c "Bellyprint Betrachter"
-[ "$(exited lineup)" = 0 ] && pass "second run ended with 0" || fail "second run: exit $(exited lineup)"
+exited lineup
+[ "$EXITED" = 0 ] && pass "second run ended with 0" || fail "second run: exit $EXITED"
 unchanged after-workbench "second run"
-wait $reaper
+finish $reaper "the run of Lineup"
 
 # 4. A folder whose only photograph the table holds already: the message,
 # and nothing to step to.
@@ -177,8 +177,9 @@ answer "No picture available!"
 said "No picture available!" "In this directory is no picture that can be analyzed!"
 click_tool "$NEXT" && confirm "Reached end of directory!"
 wmctrl -c "Bellyprint Betrachter"
-[ "$(exited lineup)" = 0 ] && pass "third run ended with 0" || fail "third run: exit $(exited lineup)"
-wait $reaper
+exited lineup
+[ "$EXITED" = 0 ] && pass "third run ended with 0" || fail "third run: exit $EXITED"
+finish $reaper "the run of Lineup"
 
 toolkit_quiet "$WORK/out.txt"
-summary "lineup program"
+summary "$SUITE"

@@ -251,11 +251,7 @@ TEST_F(WndMainTest, AnalyseStartsWorkbenchWithOneArgumentPerPiece)
     Frame->LoadPicture(d + name);
     ASSERT_EQ(Frame->GetCurrentIndex(), 0);
     Command(luWndMain::ID_ANALYZE);
-    for (int i = 0; i < 100 && !fs::exists(record); ++i) {
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(fs::exists(record)) << "the stub was not started";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(record); })) << "the stub was not started";
     std::ifstream in(record, std::ios::binary);
     std::vector<std::string> args;
     for (std::string arg; std::getline(in, arg, '\0');)

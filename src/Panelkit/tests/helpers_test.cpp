@@ -16,6 +16,7 @@
 #include "ModuleNames.h"
 #include "TranslatedFormat.h"
 #include "exceptions.h"
+#include "gui_test_support.h"
 #include "test_support.h"
 #include "wxDisplayFile.h"
 
@@ -250,9 +251,7 @@ TEST(DisplayFile, LaunchProgramStartsByArgumentVector)
     ScratchDir tmp;
     const fs::path marker = tmp.Path / "it ran;$(touch bad)";
     ASSERT_TRUE(LaunchProgram({"touch", marker.string()}));
-    for (int i = 0; i < 200 && !fs::exists(marker); ++i)
-        usleep(10000);
-    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(marker); }));
     EXPECT_FALSE(fs::exists(tmp.Path / "bad"));
     EXPECT_FALSE(LaunchProgram({"/nonexistent/program"}));
     EXPECT_FALSE(LaunchProgram({}));
@@ -267,10 +266,9 @@ TEST(DisplayFile, LaunchedProgramsDoNotInheritOurFiles)
     const fs::path done = tmp.Path / "done";
     ASSERT_TRUE(LaunchProgram({"sh", "-c", "ls /proc/$$/fd > \"$1\"; touch \"$2\"", "sh", listing.string(),
                                done.string()}));
-    for (int i = 0; i < 300 && !fs::exists(done); ++i)
-        usleep(10000);
+    const bool ran = WaitFor([&] { return fs::exists(done); });
     ::close(fd);
-    ASSERT_TRUE(fs::exists(done));
+    ASSERT_TRUE(ran);
     std::ifstream in(listing);
     std::string entry;
     while (in >> entry)

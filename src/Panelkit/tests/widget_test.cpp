@@ -12,6 +12,7 @@
 #include <wx/image.h>
 
 #include "Image.h"
+#include "gui_test_support.h"
 #include "test_support.h"
 #include "wxContourDrawer.h"
 #include "wxZoomedPainter.h"
@@ -434,11 +435,7 @@ TEST(ZoomedPicFrame, SizesItselfToThePicture)
     EXPECT_NEAR(w->GetZoomRect().br.x, 1.0f, 0.01f);
     const sRect zoom = w->GetZoomRect();
     frame->SetSize(600, 300);
-    for (int i = 0; i < 100 && w->GetSize().x < 550; ++i) {
-        wxTheApp->Yield();
-        wxMilliSleep(10);
-    }
-    ASSERT_GE(w->GetSize().x, 550);
+    ASSERT_TRUE(WaitFor([w] { return w->GetSize().x >= 550; })) << w->GetSize().x;
     EXPECT_EQ(w->GetZoomRect().tl.x, zoom.tl.x);
     EXPECT_EQ(w->GetZoomRect().br.x, zoom.br.x);
     // The right half of a 2:1 picture is square: it fills the new height.

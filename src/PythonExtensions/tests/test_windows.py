@@ -4,6 +4,7 @@ Xvfb (python_window_tests), except the one without a display."""
 import os
 import subprocess
 import sys
+import time
 
 import numpy as np
 import pytest
@@ -25,6 +26,17 @@ def picture(tmp_path):
 
 def window_titles():
     return subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=True).stdout
+
+
+def eventually(check):
+    """Whether check() came true within BP_GUI_DEADLINE seconds (default 300):
+    the display server takes the windows in its own time."""
+    end = time.monotonic() + float(os.environ.get("BP_GUI_DEADLINE", "300"))
+    while not check():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.1)
+    return True
 
 
 @pytest.mark.parametrize("display, text", [
@@ -56,7 +68,7 @@ def test_the_picture_frame_shows(picture, capfd):
     frame = bpy.ZoomedPicFrame(picture, None)
     again = bpy.ZoomedPicFrame(picture, None)  # the toolkit is started once
     assert frame.f and again.f and frame.f != again.f
-    assert window_titles().count(picture) == 2
+    assert eventually(lambda: window_titles().count(picture) == 2), window_titles()
     del frame, again
     with pytest.raises(RuntimeError):
         bpy.ZoomedPicFrame(picture + ".missing", None)

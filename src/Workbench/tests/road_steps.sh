@@ -32,23 +32,21 @@ make_newt() {
 # The newt's marking: a box a little larger than the body cuts the animal
 # (the automatic outline), OK; then the whole pattern is compared.
 mark_newt() {
-  waitwin "Creating the pattern" || { fail "no marking dialog"; return 1; }
-  wmctrl -a "Creating the pattern"; sleep 1
-  local box m
-  box=$(colour_box "$NEWT_BODY" 4)
-  [ -n "$box" ] || { fail "newt not on the screen"; return 1; }
-  set -- $box
+  activate "Creating the pattern"
+  wait_settled colour_box "$NEWT_BODY" 4 || stop "newt not on the screen"
+  local m
+  set -- $SETTLED
   m=$(( 12 * $1 / 120 ))  # 12 pixels of the photograph
   xdotool mousemove $(($3 - m)) $(($4 - m)) mousedown 1 sleep 0.3 \
           mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) sleep 0.3 \
           mousemove $(($3 + $1 + m)) $(($4 + $2 + m)) sleep 0.3 mouseup 1
-  sleep 1
-  [ -n "${BP_ROAD_SHOTS:-}" ] && import -window root "$BP_ROAD_SHOTS/newt-marked.png"
+  # The dialog takes the drag before the click on OK: both go to it in order.
+  [ -n "${BP_ROAD_SHOTS:-}" ] && { sleep 1; import -window root "$BP_ROAD_SHOTS/newt-marked.png"; }
   click_from_corner "Creating the pattern" 162 22
-  gone "Creating the pattern" || { fail "marking dialog stayed"; return 1; }
+  gone "Creating the pattern" || stop "marking dialog stayed"
   # "Compare complete pattern", the upper of its two buttons.
   click_from_corner "Mark special areas" 80 100
-  gone "Mark special areas" || fail "striking-areas dialog stayed"
+  gone "Mark special areas" || stop "striking-areas dialog stayed"
 }
 
 # The four analysis dialogs (length, place and date, age and sex, state),
@@ -59,42 +57,31 @@ describe_animal() {
   # window and centred on it otherwise: its controls are found from its
   # client area's corner (X, Y). A photograph drawn 275 pixels wide starts at
   # (157, 5) in it.
-  local scale=$1 X= Y=
+  local scale=$1 X Y W H
   at() { echo $((X + 157 + $1 * $scale)) $((Y + 5 + $2 * $scale)); }
   # Length: a reference of 100 pixels is "10", the measuring points lie 200
-  # pixels apart: 20.
-  waitwin "Measuring length of animal" || { fail "no length dialog"; return 1; }
-  wmctrl -a "Measuring length of animal"; sleep 1
-  for _ in 1 2 3 4 5; do
-    read -r X Y < <(xwininfo -id "$(wmctrl -l | grep -F "Measuring length of animal" | tail -1 | cut -d' ' -f1)" \
-                    2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
-    [ -n "$Y" ] && break; sleep 0.5
-  done
-  [ -n "$Y" ] || { fail "length dialog not found"; return 1; }
+  # pixels apart: 20. The clicks go to one dialog, which takes them in order.
+  placed "Measuring length of animal"
   xdotool mousemove $(at 100 50) mousedown 1 sleep 0.3 mousemove $(at 100 100) sleep 0.3 \
           mousemove $(at 100 150) sleep 0.3 mouseup 1
-  sleep 0.5
-  xdotool mousemove $((X + 607)) $((Y + 55)) click 1; sleep 0.5   # "Set measuring points"
-  xdotool mousemove $(at 100 100) click 1; sleep 0.3
-  xdotool mousemove $(at 100 300) click 1; sleep 0.5
-  xdotool mousemove $((X + 692)) $((Y + 552)) click 1             # OK
-  gone "Measuring length of animal" || fail "length dialog stayed"
-  sleep 1
+  xdotool mousemove $((X + 607)) $((Y + 55)) click 1   # "Set measuring points"
+  xdotool mousemove $(at 100 100) click 1
+  xdotool mousemove $(at 100 300) click 1
+  xdotool mousemove $((X + 692)) $((Y + 552)) click 1  # OK
+  gone "Measuring length of animal" || stop "length dialog stayed"
   # The other dialogs are centred: their controls are found from the corner.
   # Place: location and GPS typed, today's date kept.
   local place="Set Find Location" sex="Set age and gender" state="Set State of animal"
   click_from_corner "$place" 99 561 && xdotool type --delay 50 "Weiher Nord"
   click_from_corner "$place" 99 481 && xdotool type --delay 50 "52.51 13.40"
   click_from_corner "$place" 128 24
-  gone "$place" || fail "place dialog stayed"
-  sleep 1
+  gone "$place" || stop "place dialog stayed"
   # Age and sex: "Adult female".
-  click_from_corner "$sex" 105 435 && sleep 0.3 && click_from_corner "$sex" 63 24
-  gone "$sex" || fail "age and sex dialog stayed"
-  sleep 1
+  click_from_corner "$sex" 105 435 && click_from_corner "$sex" 63 24
+  gone "$sex" || stop "age and sex dialog stayed"
   # State: "Dead".
-  click_from_corner "$state" 99 501 && sleep 0.3 && click_from_corner "$state" 59 24
-  gone "$state" || fail "state dialog stayed"
+  click_from_corner "$state" 99 501 && click_from_corner "$state" 59 24
+  gone "$state" || stop "state dialog stayed"
 }
 
 # The table's row of the photograph holds what describe_animal entered:
@@ -133,36 +120,46 @@ print(len(a), *[len(x.get("patterns", [])) for x in a])' "$1" 2>/dev/null
 # holding its pattern: start_batch <module> <photo> [first run]
 start_batch() {
   cp "$LOG" "$WORK/log-before" 2>/dev/null
+  JOURNAL_MARK=$(lines "$JOURNAL")
   "$BIN/Workbench" -s "$1" -d "$CMN" -f "$2" >> "$WORK/out.txt" 2>&1 &
   pid=$!
   [ "${3:-}" = first ] && answer "Create new?"
+}
+
+# Waits until the picture was compared and its candidates are drawn, the
+# leftmost in its frame: compared <photo> <what>
+framed() { [ "$(colour_count "$CANDIDATE")" -gt 200 ] 2>/dev/null; }
+compared() {
+  waitjournal "Comparing picture $1" "$JOURNAL_MARK" || stop "$2: $1 was not compared"
+  poll framed || stop "$2: no candidate in the green frame"
 }
 
 # Right-clicks the leftmost candidate and associates the picture with its
 # animal; in the choose-pattern dialog the given step (keep_all_patterns by
 # default).
 associate_first_candidate() {
-  local box choose=${1:-keep_all_patterns}
-  box=$(colour_box "$CANDIDATE")
-  [ -n "$box" ] || { fail "no candidate marked"; return 1; }
-  set -- $box
+  local choose=${1:-keep_all_patterns}
+  wait_settled colour_box "$CANDIDATE" || stop "no candidate marked"
+  set -- $SETTLED
   xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) click 3
-  sleep 1; xdotool key Down Return
-  $choose && answer "Success"
+  poll popup_open || stop "no menu on the candidate"
+  xdotool key Down Return
+  $choose
+  answer "Success"
 }
 
 # "Keep all patterns" in the choose-pattern dialog: the upper of the two
 # buttons at the bottom of its right column.
 keep_all_patterns() {
-  click_from_corner "Choose pattern to delete" 100 67 || return 1
-  gone "Choose pattern to delete" || { fail "choose-pattern dialog stayed"; return 1; }
+  click_from_corner "Choose pattern to delete" 100 67
+  gone "Choose pattern to delete" || stop "choose-pattern dialog stayed"
 }
 
 # "Delete selected pattern", the lower button: with no click in the strip
 # the animal's first pattern goes.
 delete_selected_pattern() {
-  click_from_corner "Choose pattern to delete" 100 22 || return 1
-  gone "Choose pattern to delete" || { fail "choose-pattern dialog stayed"; return 1; }
+  click_from_corner "Choose pattern to delete" 100 22
+  gone "Choose pattern to delete" || stop "choose-pattern dialog stayed"
 }
 
 # road <module> <photo of a new animal> <photo of the same animal> <mark>
@@ -172,9 +169,9 @@ road() {
   # 1. The first photograph becomes a new animal; the program ends.
   start_batch "$module" "$a" first
   $mark
-  waitjournal "Comparing picture $a" || fail "$module: $a was not compared"
+  waitjournal "Comparing picture $a" "$JOURNAL_MARK" || stop "$module: $a was not compared"
   click_tool "$SAVE_AS_NEW" && answer "Success!"
-  finish $pid
+  finish $pid "saving $a as a new animal"
   [ "$code" = 0 ] && pass "$module: saved as new, exit 0" || fail "$module: exit code $code"
   name=$(sed -n "s|.* Stored current image $a as new animal \(.*\)$|\1|p" "$JOURNAL")
   [ "$name" = "${module}00001" ] && pass "$module: journal names the new animal" \
@@ -182,8 +179,9 @@ road() {
   grep -n "" "$JOURNAL" | grep -F -e "Exiting automatically after image $a was loaded and saved as $name" \
     -e "Stored current image $a" | cut -d: -f2- | head -1 | grep -q "Exiting automatically" \
     && pass "$module: the application's line comes before the store's" || fail "$module: journal order"
+  # The next step builds on it.
   [ "$(db_shape "$DATA/$module.db")" = "1 1" ] && pass "$module: database holds one animal" \
-    || fail "$module: database: $(cat "$DATA/$module.db")"
+    || stop "$module: database: $(cat "$DATA/$module.db")"
   local ext=$( [ "$module" = TST ] && echo png || echo jpg )
   [ -s "$DATA/1_0.pat" ] && [ -s "$DATA/1_0_st.$ext" ] && [ -s "$DATA/Found/1_0_st.$ext" ] \
     && pass "$module: pattern, belly image and Found copy written" || fail "$module: files: $(ls -R "$DATA")"
@@ -191,16 +189,12 @@ road() {
   # 2. The second photograph finds that animal; associated, all kept.
   start_batch "$module" "$b"
   $mark
-  waitjournal "Comparing picture $b" || fail "$module: $b was not compared"
-  sleep 1
-  local marked
+  compared "$b" "$module"
   # For a look at the screen when a check fails: BP_ROAD_SHOTS=<folder>.
   [ -n "${BP_ROAD_SHOTS:-}" ] && import -window root "$BP_ROAD_SHOTS/$module-candidates.png"
-  marked=$(colour_count "$CANDIDATE")
-  [ "${marked:-0}" -gt 200 ] && pass "$module: one candidate with the green frame" \
-    || fail "$module: green frame of $marked pixels"
+  pass "$module: one candidate with the green frame"
   associate_first_candidate
-  finish $pid
+  finish $pid "associating $b"
   [ "$code" = 0 ] && pass "$module: associated, exit 0" || fail "$module: exit code $code"
   # An association writes its line before the application's.
   grep -F -e "Associate current image $b with animal $name" -e "Exiting automatically after image $b" "$JOURNAL" \

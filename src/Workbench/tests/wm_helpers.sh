@@ -11,30 +11,99 @@ JOURNAL="$HOME/.Bellyprint/journal.log"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
+# A step that was not reached ends the test: every later step builds on it.
+# The script names itself in SUITE for the summary.
+stop() { fail "$*"; summary "${SUITE:-$(basename "$0" .sh)}"; }
 
-openbox >/dev/null 2>&1 &
-sleep 1
-
-# Waits for a top-level window whose title contains the text.
-waitwin() { for _ in $(seq 600); do wmctrl -l | grep -qF -- "$1" && return 0; sleep 0.1; done; return 1; }
-gone() { for _ in $(seq 50); do wmctrl -l | grep -qF -- "$1" || return 0; sleep 0.1; done; return 1; }
-# Presses a key (default: Return, the default button) in the box with that
-# title. A key can be lost on a busy machine before the box has the focus:
-# retry.
-answer() {
-  waitwin "$1" || { fail "no window \"$1\""; return 1; }
-  for _ in 1 2 3 4 5; do
-    wmctrl -a "$1"; sleep 0.5; xdotool key "${2:-Return}"
-    gone "$1" && return 0
+# How long one wait may last, in seconds: on a machine whose every core is
+# busy a step of a second can take minutes.
+DEADLINE=${BP_GUI_DEADLINE:-300}
+# poll [-t <seconds>] <command>...: runs the command until it succeeds, for
+# at most the deadline (or the seconds given).
+poll() {
+  local limit=$DEADLINE
+  [ "$1" = -t ] && { limit=$2; shift 2; }
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.1
   done
-  fail "window \"$1\" did not take the answer"; return 1
 }
-# Waits for the process to end; its exit code goes to $code.
-finish() { for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-           kill -0 "$1" 2>/dev/null && { fail "program still running"; kill -9 "$1"; }
-           wait "$1"; code=$?; }
-# Waits until the log holds the line (the program reached that step).
-waitlog() { for _ in $(seq 300); do grep -qF -- "$1" "$LOG" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+
+# The id of the newest top-level window whose title contains the text.
+winid() { wmctrl -l | grep -F -- "$1" | tail -1 | cut -d' ' -f1; }
+# Whether the window of that id is mapped at a real size (before its size
+# is set, a window maps at 1 x 1).
+mapped() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Map State:/{m=$NF} /Width:/{w=$NF} /Height:/{h=$NF}
+                                       END{exit !(m == "IsViewable" && w > 1 && h > 1)}'
+}
+shown() { local id; id=$(winid "$1"); [ -n "$id" ] && mapped "$id"; }
+absent() { ! wmctrl -l | grep -qF -- "$1"; }
+# Waits for a top-level window whose title contains the text, mapped at its size.
+waitwin() { poll shown "$1"; }
+# Waits until no window's title contains the text: gone <title> [<seconds>]
+gone() { poll -t "${2:-$DEADLINE}" absent "$1"; }
+id_gone() { ! wmctrl -l | grep -q "^$1 "; }
+focused() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(($1))" ]; }
+# Raises the window of that id and waits until it has the focus, so that
+# keys reach it; fails once the window is gone.
+focus_id() {
+  local end=$((SECONDS + DEADLINE))
+  while [ $SECONDS -lt $end ] && ! id_gone "$1"; do
+    wmctrl -i -a "$1"
+    poll -t 5 focused "$1" && return 0
+  done
+  return 1
+}
+# Waits for the window with the title and gives it the focus.
+activate() {
+  waitwin "$1" || stop "no window \"$1\""
+  focus_id "$(winid "$1")" || stop "window \"$1\" did not take the focus"
+}
+# Runs the command (which sends keys) with the window of that id focused
+# until the window closes: a key can be lost on a busy machine, and a slow
+# window gets ever longer to react before the keys go again.
+# until_gone <id> <what it is> <command>...
+until_gone() {
+  local id=$1 what=$2 wait=5 end=$((SECONDS + DEADLINE))
+  shift 2
+  while [ $SECONDS -lt $end ]; do
+    focus_id "$id" || return 0
+    "$@"
+    poll -t $wait id_gone "$id" && return 0
+    wait=$((wait * 2))
+  done
+  stop "$what was not closed by: $*"
+}
+# Presses a key (default: Return, the default button) in the box with that
+# title.
+answer() {
+  waitwin "$1" || stop "no window \"$1\""
+  until_gone "$(winid "$1")" "window \"$1\"" xdotool key "${2:-Return}"
+}
+# A box with the toolkit's default caption has no title here: waits for it
+# and presses Return in it until it closes. close_untitled <its text>
+untitled() { UNTITLED=$(wmctrl -l | awk 'NF == 3 {print $1}' | tail -1); [ -n "$UNTITLED" ] && mapped "$UNTITLED"; }
+close_untitled() {
+  poll untitled || stop "box \"$1\" not on the screen"
+  until_gone "$UNTITLED" "box \"$1\"" xdotool key Return
+}
+# Waits for the process to end; its exit code goes to $code. finish <pid> [<what ends it>]
+ended() { ! kill -0 "$1" 2>/dev/null; }
+finish() {
+  if ! poll ended "$1"; then
+    kill -9 "$1"; wait "$1" 2>/dev/null
+    stop "program still running after ${2:-its last step} ($DEADLINE s)"
+  fi
+  wait "$1"; code=$?
+}
+# Lines a file has now: a mark for waits that count only later lines.
+lines() { if [ -e "$1" ]; then wc -l < "$1"; else echo 0; fi; }
+has_line() { tail -n +$((${3:-0} + 1)) "$1" 2>/dev/null | grep -qF -- "$2"; }
+# Waits until the log holds the line (the program reached that step), after
+# the given line number: waitlog <text> [<mark>]
+waitlog() { poll has_line "$LOG" "$1" "${2:-0}"; }
 # Fails on any line of the toolkit's warnings or assertions in the files of
 # the program's output.
 toolkit_quiet() {
@@ -63,8 +132,9 @@ module_settings() {
   [ -f "$CMN/Bellyprint.xml" ] || cp "$BIN/defaultxml/Bellyprint.xml" "$CMN/"
 }
 
-# Waits until the journal holds the line.
-waitjournal() { for _ in $(seq 600); do grep -qF -- "$1" "$JOURNAL" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+# Waits until the journal holds the line, after the given line number:
+# waitjournal <text> [<mark>]
+waitjournal() { poll has_line "$JOURNAL" "$1" "${2:-0}"; }
 
 # Screen position "x y" of the first pixel of the colour (#RRGGBB) within the
 # screen's top rows (default 300), or nothing.
@@ -84,22 +154,52 @@ colour_count() {
   import -window root +repage png:- 2>/dev/null \
     | convert - -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:int(mean*w*h+0.5)]' info:
 }
+# settled <command>...: succeeds once the command printed the same output,
+# not empty, twice in a row (what is placed or drawn has stopped changing);
+# the output stays in SETTLED. wait_settled <command>...: polls it.
+settled() { local now; now=$("$@"); [ -n "$now" ] && [ "$now" = "$SETTLED" ] && return 0; SETTLED=$now; return 1; }
+wait_settled() { SETTLED=; poll settled "$@"; }
+# "x y w h" of the window of that id while it is mapped. xwininfo, not
+# xdotool, which counts the frame's decoration twice.
+geometry() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width:/{w=$NF} /Height:/{h=$NF} /Map State:/{m=$NF} END{if (m == "IsViewable" && w > 1) print x, y, w, h}'
+}
+# Raises the window with that title and waits until it stands still:
+# "x y w h" go to X Y W H.
+placed() {
+  activate "$1"
+  wait_settled geometry "$(winid "$1")" || stop "window \"$1\" found no place on the screen"
+  read -r X Y W H <<< "$SETTLED"
+}
 # Clicks into the window with that title, at the distances from its right
 # and bottom edges: click_from_corner <title> <dx> <dy>
 click_from_corner() {
-  waitwin "$1" || { fail "no window \"$1\""; return 1; }
-  wmctrl -a "$1"; sleep 0.5
-  # xwininfo, not xdotool, which counts the frame's decoration twice.
   local X Y W H
-  read -r X Y W H < <(xwininfo -id "$(wmctrl -l | grep -F -- "$1" | tail -1 | cut -d' ' -f1)" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-                                                 /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+  placed "$1"
   xdotool mousemove $((X + W - $2)) $((Y + H - $3)) click 1
 }
+# Waits until the colour is drawn in the screen's top rows: its position
+# goes to AT. drawn <colour> [<rows>]
+colour_at() { AT=$(find_colour "$@"); [ -n "$AT" ]; }
+drawn() { poll colour_at "$@"; }
 # Clicks the compare view's tool whose bitmap has the colour.
 click_tool() {
-  local at
-  for _ in $(seq 50); do at=$(find_colour "$1"); [ -n "$at" ] && break; sleep 0.2; done
-  [ -n "$at" ] || { fail "no tool of colour $1"; return 1; }
-  set -- $at
+  drawn "$1" || stop "no tool of colour $1"
+  set -- $AT
   xdotool mousemove $(($1 + 6)) $(($2 + 6)) click 1
 }
+# Whether a menu is open, a popup or a menu bar's: the toolkit's menus are windows of their
+# own outside the window manager's list.
+popup_open() {
+  local id
+  for id in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -qE "_NET_WM_WINDOW_TYPE_(POPUP|DROPDOWN)_MENU" && mapped "$id" && return 0
+  done
+  return 1
+}
+
+# The window manager, ready once it has announced itself on the root window.
+openbox >/dev/null 2>&1 &
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+poll wm_running || stop "the window manager did not start"

@@ -5,7 +5,7 @@
 # codes, and the texts of its boxes through a preloaded recorder.
 # Usage: workbench_program_test.sh <program folder> <dialog recorder library>
 set -u
-BIN="$1"
+BIN="$1" SUITE="workbench program"
 RECORDER="$2"
 source "$(dirname "$0")/wm_helpers.sh"
 
@@ -24,19 +24,19 @@ logged() { grep -qF -- "$1" "$LOG" && pass "log: $1" || fail "log lacks \"$1\"";
 # The start-up ends through the two failure boxes, the first with the text.
 refused() {
   answer "Unhandled Exception!" && answer "Starting not possible"
-  finish $pid
+  finish $pid "the failed start-up"
   [ "$code" != 0 ] && pass "start-up ended with code $code" || fail "failed start-up exited 0"
   said "Unhandled Exception!" "$1"
 }
-# The start-up is over once its last line is written.
+# The start-up is over once its last line is written (into the log that
+# the start begins anew before the window shows).
 started() {
-  waitwin "Bellyprint [Module NewtModule]" || { fail "no main window"; return 1; }
-  for _ in $(seq 300); do grep -q "Done starting up general plugins." "$LOG" && break; sleep 0.1; done
-  sleep 0.5
+  waitwin "Bellyprint [Module NewtModule]" || stop "no main window"
+  waitlog "Done starting up general plugins." || stop "the start-up did not end"
 }
 closed() {
   wmctrl -c "Bellyprint [Module NewtModule]"
-  finish $pid
+  finish $pid "closing the main window"
   [ "$code" = 0 ] && pass "closed with exit code 0" || fail "exit code $code"
 }
 # Whether another process could lock the folder now (the lock is an fcntl lock).
@@ -91,8 +91,9 @@ module -e "s|<DBConnector>.*</DBConnector>|<DBConnector>TestConnector.dll</DBCon
 printf '<Bellyprint>\n    <Database>\n        <File>%s</File>\n    </Database>\n</Bellyprint>\n' \
   "$WORK/data/global.txt" > "$CMN/Bellyprint.xml"
 start -s KM --cmndir "$CMN"
-started
+# The box comes before the end of the start-up.
 answer "Bellyprint Error"
+started
 said "Bellyprint Error" "Could not load Plugin $BIN/Plugins/nope.so"
 logged "[TestConnector] Connected to $WORK/data/global.txt"
 [ "$(grep -B1 "ERROR:" "$LOG" | cut -d' ' -f3-)" = "$(printf 'MESSAGE: [General] F11\nERROR:   [General] Could not load Plugin %s' "$BIN/Plugins/nope.so")" ] \
@@ -111,10 +112,10 @@ grep -q "<File>USECOMMON</File>" "$CMN/KM.xml" && pass "module keeps USECOMMON" 
 
 # 4. The database folder held by another process ends the start-up.
 module
-/usr/bin/python3 -c 'import fcntl, sys, time; f = open(sys.argv[1], "a"); fcntl.lockf(f, fcntl.LOCK_EX); print("held", flush=True); time.sleep(300)' \
+/usr/bin/python3 -c 'import fcntl, sys, time; f = open(sys.argv[1], "a"); fcntl.lockf(f, fcntl.LOCK_EX); print("held", flush=True); time.sleep(3600)' \
   "$WORK/data/flock.lock" > "$WORK/holder.txt" &
 holder=$!
-for _ in $(seq 100); do grep -q held "$WORK/holder.txt" && break; sleep 0.1; done
+poll grep -q held "$WORK/holder.txt" || stop "the lock was not taken"
 start -s KM --cmndir "$CMN"
 refused "Could not acquire a lock for the database in $WORK/data. Check if no other instance of Bellyprint uses this database and delete the file $WORK/data/flock.lock manually otherwise."
 kill $holder; wait $holder 2>/dev/null
@@ -139,15 +140,11 @@ cp "$BIN/defaultxml/Bellyprint.xml" "$CMN/"
 EXTERNAL="Please choose your database file! DBConnector: TestConnector"
 FOLDER="Please choose the directory where you want to store pattern data for the current species!"
 # A box with the toolkit's default caption has no title: its text is
-# recorded, then Return is pressed until no untitled window is left.
+# recorded, then the box is closed.
 acknowledge() {
-  for _ in $(seq 100); do grep -qxF -- "Message | $1" "$DIALOGS" && break; sleep 0.1; done
+  poll grep -qxF -- "Message | $1" "$DIALOGS" || stop "no box \"$1\" in: $(cat "$DIALOGS")"
   said "Message" "$1"
-  for _ in 1 2 3 4 5; do
-    sleep 0.5; xdotool key Return; sleep 0.5
-    wmctrl -l | awk 'NF == 3' | grep -q . || return 0
-  done
-  fail "box \"$1\" did not close"; return 1
+  close_untitled "$1"
 }
 explained() {
   acknowledge "The following dialog asks you to select a file where the contents\nof the external database should be saved. Please choose a file which is appropriate to\nyour database module."
@@ -160,13 +157,12 @@ explained() {
 # there on standard error (Ctrl+L only toggles the field). Alt+Home first
 # shows the home folder: with the field, or with a list in which the leading
 # "/" opens it.
+# What the chooser completes shows in no state a test can see: the short
+# pause lets it come before Delete.
+type_path() { xdotool key alt+Home ctrl+a; xdotool type "$1"; sleep 0.3; xdotool key Delete Return; }
 choose() {
-  waitwin "$1" || { fail "no chooser \"$1\""; return 1; }
-  for _ in 1 2 3 4 5; do
-    wmctrl -a "$1"; sleep 0.5; xdotool key alt+Home ctrl+a; xdotool type "$2"; sleep 0.3; xdotool key Delete Return
-    gone "$1" && return 0
-  done
-  fail "chooser \"$1\" did not take $2"; return 1
+  waitwin "$1" || stop "no chooser \"$1\""
+  until_gone "$(winid "$1")" "chooser \"$1\"" type_path "$2"
 }
 start -s KM --cmndir "$CMN"
 explained
@@ -244,11 +240,11 @@ grep -q "<Datafile>$WORK/new/KM.db</Datafile>" "$CMN/KM.xml" && pass "existing d
 # then a new folder, which closes the program and is opened at the next start.
 MULTIPLE="Multiple databases not recommended"
 changedb() {
-  for _ in 1 2 3 4 5; do
-    wmctrl -a "Bellyprint [Module NewtModule]"; sleep 0.5; xdotool key F10; sleep 0.5; xdotool key Down Return
-    waitwin "$MULTIPLE" && return 0
-  done
-  fail "no change of the database from the menu"; return 1
+  activate "Bellyprint [Module NewtModule]"
+  xdotool key F10
+  poll popup_open || stop "no File menu"
+  xdotool key Down Return
+  waitwin "$MULTIPLE" || stop "no change of the database from the menu"
 }
 mkdir -p "$WORK/newer"
 start -s KM --cmndir "$CMN"
@@ -261,7 +257,7 @@ grep -q "<Datafile>$WORK/new/KM.db</Datafile>" "$CMN/KM.xml" && pass "unchanged 
 changedb && answer "$MULTIPLE" && answer "Create new or select existing database?"
 choose "$FOLDER" "$WORK/newer"
 acknowledge "Changes take effect after restarting Bellyprint. Programm will now close."
-finish $pid
+finish $pid "the change of the database"
 [ "$code" = 0 ] && pass "closed after the change" || fail "exit code $code after the change"
 grep -q "<Datafile>$WORK/newer/KM.db</Datafile>" "$CMN/KM.xml" && pass "new Datafile saved" \
   || fail "Datafile after the change: $(grep Datafile "$CMN/KM.xml")"
@@ -297,7 +293,7 @@ grep -q "Done Initializing Python API." "$LOG" && fail "interpreter logged as st
 # species module starts with no question but the new pattern database.
 FRESH="$WORK/fresh"
 mkdir -p "$FRESH"
-HOME="$FRESH" bash "$(dirname "$0")/../../../scripts/prepare.sh" "$BIN" || fail "preparation failed"
+HOME="$FRESH" bash "$(dirname "$0")/../../../scripts/prepare.sh" "$BIN" || stop "preparation failed"
 for species in KM:NewtModule SA:SalamanderModule RU:FireBellyModule GU:YellowBellyModule LZ:LizardModule; do
   code_=${species%%:*} title="Bellyprint [Module ${species#*:}]"
   runs=$((runs + 1)); : > "$DIALOGS"
@@ -305,17 +301,14 @@ for species in KM:NewtModule SA:SalamanderModule RU:FireBellyModule GU:YellowBel
     > "$WORK/out$runs.txt" 2>&1 &
   pid=$!
   answer "Create new?"
-  if waitwin "$title"; then
-    for _ in $(seq 300); do grep -q "Done starting up general plugins." "$FRESH/.Bellyprint/Bellyprint.log" && break; sleep 0.1; done
-    sleep 0.5
-    pass "$code_: main window \"$title\""
-  else
-    fail "$code_: no main window \"$title\""
-  fi
+  waitwin "$title" || stop "$code_: no main window \"$title\""
+  poll has_line "$FRESH/.Bellyprint/Bellyprint.log" "Done starting up general plugins." \
+    || stop "$code_: the start-up did not end"
+  pass "$code_: main window \"$title\""
   [ "$(cut -d'|' -f1 "$DIALOGS")" = "Create new? " ] && pass "$code_: asked only \"Create new?\"" \
     || fail "$code_: boxes: $(cat "$DIALOGS")"
   wmctrl -c "$title"
-  finish $pid
+  finish $pid "$code_: closing the main window"
   [ "$code" = 0 ] && pass "$code_: closed with exit code 0" || fail "$code_: exit code $code"
   [ -s "$FRESH/BellyprintData/$code_/$code_.db" ] && pass "$code_: database in the data folder" \
     || fail "$code_: no database: $(ls -R "$FRESH/BellyprintData")"
@@ -323,4 +316,4 @@ done
 
 toolkit_quiet "$WORK"/out*.txt
 
-summary "workbench program"
+summary "$SUITE"

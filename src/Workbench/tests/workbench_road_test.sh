@@ -7,7 +7,7 @@
 # analysis dialogs are answered. Checks the journal, the pattern database's
 # file, the pattern files and the values in the animal table. Usage: workbench_road_test.sh <program folder>
 set -u
-BIN="$1"
+BIN="$1" SUITE="workbench road"
 source "$(dirname "$0")/wm_helpers.sh"
 source "$(dirname "$0")/road_steps.sh"
 
@@ -23,10 +23,9 @@ if [ -z "${BP_ROAD_ONLY:-}" -o "${BP_ROAD_ONLY:-}" = TST ]; then
   # choose-pattern dialog while the candidate pane still showed it.
   make_photo "$WORK/c.jpg" 7 -brightness-contrast 0x6
   start_batch TST "$WORK/c.jpg"
-  waitjournal "Comparing picture $WORK/c.jpg" || fail "TST: c.jpg was not compared"
-  sleep 1
+  compared "$WORK/c.jpg" TST
   associate_first_candidate delete_selected_pattern
-  finish $pid
+  finish $pid "associating c.jpg"
   [ "$code" = 0 ] && pass "TST: associated, first pattern deleted, exit 0" || fail "TST: exit code $code"
   [ "$(db_shape "$DATA/TST.db")" = "1 2" ] && [ -s "$DATA/1_1.pat" ] && [ ! -e "$DATA/1_2.pat" ] \
     && pass "TST: the deletion is in the database at once" || fail "TST: database: $(cat "$DATA/TST.db")"
@@ -34,7 +33,7 @@ fi
 
 # --- The newt module as the run script prepares it for a new user: its
 # marking dialog, the four analysis dialogs, the text table.
-HOME="$WORK/km" bash "$(dirname "$0")/../../../scripts/prepare.sh" "$BIN" || fail "preparation failed"
+HOME="$WORK/km" bash "$(dirname "$0")/../../../scripts/prepare.sh" "$BIN" || stop "preparation failed"
 CMN="$WORK/km/.Bellyprint/CmnData/" DATA="$WORK/km/BellyprintData/KM"
 cp "$BIN/defaultxml/Bellyprint.xml" "$CMN"  # the program copies it only into its own folder
 make_newt "$WORK/n1.png" 11
@@ -48,4 +47,4 @@ if [ -z "${BP_ROAD_ONLY:-}" -o "${BP_ROAD_ONLY:-}" = KM ]; then
 fi
 
 toolkit_quiet "$WORK/out.txt"
-summary "workbench road"
+summary "$SUITE"

@@ -7,7 +7,7 @@
 # Built with the sanitizers, any report of theirs fails the run, as does a
 # toolkit assertion. Usage: workbench_whole_test.sh <program folder>
 set -u
-BIN="$1"
+BIN="$1" SUITE="workbench whole"
 source "$(dirname "$0")/wm_helpers.sh"
 source "$(dirname "$0")/road_steps.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:log_path=$WORK/sanitizer"
@@ -23,53 +23,60 @@ module=TST
 # 1. A new animal, 2. the same animal found and associated.
 start_batch TST "$WORK/a.jpg"
 answer "Create a new table file" && answer "Create new?"
-waitjournal "Comparing picture $WORK/a.jpg" || fail "a.jpg was not compared"
+waitjournal "Comparing picture $WORK/a.jpg" || stop "a.jpg was not compared"
 click_tool "$SAVE_AS_NEW" && answer "Success!"
-finish $pid
+finish $pid "saving a.jpg as a new animal"
 [ "$code" = 0 ] && pass "new animal, exit 0" || fail "new animal: exit code $code"
 start_batch TST "$WORK/b.jpg"
-waitjournal "Comparing picture $WORK/b.jpg" || fail "b.jpg was not compared"
-sleep 1
+compared "$WORK/b.jpg" TST
 associate_first_candidate
-finish $pid
+finish $pid "associating b.jpg"
 [ "$code" = 0 ] && pass "associated, exit 0" || fail "association: exit code $code"
+# The database view's steps build on it.
 [ "$(db_shape "$DATA/TST.db")" = "1 2" ] && pass "database holds two patterns" \
-  || fail "database: $(cat "$DATA/TST.db")"
+  || stop "database: $(cat "$DATA/TST.db")"
 rows() { grep -c -F -e "$WORK/a.jpg" -e "$WORK/b.jpg" "$TABLE" 2>/dev/null; }
 [ "$(rows)" = 2 ] && pass "table has a row per pattern" || fail "table: $(cat "$TABLE")"
 
 # 3. The database view: browse, delete the pattern, then the animal.
 "$BIN/Workbench" -s TST -d "$CMN" >> "$WORK/out.txt" 2>&1 &
 pid=$!
-waitwin "Bellyprint [Module" || fail "no main window"
-waitlog "Done starting up general plugins."
-sleep 1
-wmctrl -a "Bellyprint [Module"; xdotool key ctrl+1; sleep 2
-[ -n "${BP_ROAD_SHOTS:-}" ] && import -window root "$BP_ROAD_SHOTS/dbview.png"
+MAIN="Bellyprint [Module"
+# The program begins a new log: its window shows after that.
+waitwin "$MAIN" || stop "no main window"
+waitlog "Done starting up general plugins." || stop "the start-up did not end"
 # The view's controls on the maximised frame of this 1280 x 1024 screen.
-xdotool mousemove 715 253 click 1; sleep 1          # "-->": the second pattern
+maximised() { [ "$(geometry "$(winid "$MAIN")" | cut -d' ' -f3)" -gt 1200 ] 2>/dev/null; }
+poll maximised || stop "main window not maximised: $(geometry "$(winid "$MAIN")")"
+# The database view logs F41 each time it shows an animal.
+mark=$(lines "$LOG")
+activate "$MAIN"; xdotool key ctrl+1
+waitlog "F41" "$mark" || stop "no database view"
+[ -n "${BP_ROAD_SHOTS:-}" ] && import -window root "$BP_ROAD_SHOTS/dbview.png"
+mark=$(lines "$LOG")
+xdotool mousemove 715 253 click 1                   # "-->": the second pattern
+waitlog "F41" "$mark" || stop "the second pattern was not shown"
 xdotool mousemove 638 745 click 1                   # "Delete pattern"
 answer "Really?" && answer "Remove from external database?"
-sleep 1
-[ "$(db_shape "$DATA/TST.db")" = "1 1" ] && pass "pattern deleted from the database" \
-  || fail "after deleting the pattern: $(cat "$DATA/TST.db")"
+# The database file is saved at once.
+shape_is() { [ "$(db_shape "$DATA/TST.db")" = "$1" ]; }
+poll shape_is "1 1" && pass "pattern deleted from the database" \
+  || stop "after deleting the pattern: $(cat "$DATA/TST.db")"
 [ -e "$DATA/1_1.pat" ] && fail "second pattern file stayed" || pass "second pattern file gone"
 [ "$(rows)" = 1 ] && pass "pattern's table row gone" || fail "table: $(cat "$TABLE")"
 xdotool mousemove 638 790 click 1                   # "Delete animal"
 answer "Really?" && answer "Remove from external database?"
-sleep 1
-[ "$(db_shape "$DATA/TST.db")" = "0" ] && pass "animal deleted from the database" \
-  || fail "after deleting the animal: $(cat "$DATA/TST.db")"
+poll shape_is "0" && pass "animal deleted from the database" \
+  || stop "after deleting the animal: $(cat "$DATA/TST.db")"
 ls "$DATA"/*.pat "$DATA"/*_st.png >/dev/null 2>&1 && fail "pattern files stayed: $(ls "$DATA")" \
   || pass "pattern files gone"
 [ "$(rows)" = 0 ] && pass "animal's table rows gone" || fail "table: $(cat "$TABLE")"
 
 # 4. The single view and the options, then a normal end.
-wmctrl -a "Bellyprint [Module"; xdotool key ctrl+3; sleep 2
-wmctrl -a "Bellyprint [Module"; xdotool key alt+o
+activate "$MAIN"; xdotool key ctrl+3 alt+o
 answer "Options" Escape && pass "options dialog opened and closed"
-wmctrl -c "Bellyprint [Module"
-finish $pid
+wmctrl -c "$MAIN"
+finish $pid "closing the main window"
 [ "$code" = 0 ] && pass "closed with exit code 0" || fail "exit code $code"
 
 # The leak checker also writes the statistics of its suppressions there:
@@ -78,4 +85,4 @@ grep -l -e "ERROR:" -e "runtime error" "$WORK"/sanitizer.* >/dev/null 2>&1 \
   && fail "sanitizer report: $(grep -h -A 30 -e "ERROR:" -e "runtime error" "$WORK"/sanitizer.* | head -c 3000)"
 toolkit_quiet "$WORK/out.txt"
 grep -q "runtime error:" "$WORK/out.txt" && fail "sanitizer: $(grep -h "runtime error:" "$WORK/out.txt" | head -1)"
-summary "workbench whole"
+summary "$SUITE"

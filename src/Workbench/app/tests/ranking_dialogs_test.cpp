@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -17,12 +18,27 @@
 
 namespace {
 
-// A plugin whose comparison takes a while, so the dialog has time to move.
+// A plugin whose comparisons wait until the dialog was updated and events
+// were handled a few times: the run lasts as long as that takes, however
+// busy the machine (at most five minutes).
 struct SlowPlugin : TinyPlugin {
+    const std::atomic<int>* Updates = nullptr;
+    const std::atomic<int>* Ticks = nullptr;
     float ComparePatterns(const cStomachPattern& a, const cStomachPattern& b) const override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (Updates && (*Updates < 3 || *Ticks < 3) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return TinyPlugin::ComparePatterns(a, b);
     }
+};
+
+struct CountingProgress : cProgressDialogAdapter {
+    using cProgressDialogAdapter::cProgressDialogAdapter;
+    void Waiting(int done) override {
+        cProgressDialogAdapter::Waiting(done);
+        ++Seen;
+    }
+    std::atomic<int> Seen{0};
 };
 
 }  // namespace
@@ -38,7 +54,7 @@ TEST(RankingDialogs, TheProgressDialogUpdatesDuringARun) {
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Main");
     frame->Show();
-    int ticks = 0;
+    std::atomic<int> ticks{0};
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
     timer.Start(10);
@@ -48,10 +64,13 @@ TEST(RankingDialogs, TheProgressDialogUpdatesDuringARun) {
     std::vector<PatternID> best;
     int updates = 0;
     {
-        cProgressDialogAdapter progress(frame, "Process runs...", "Searching Database...", 24);
+        CountingProgress progress(frame, "Process runs...", "Searching Database...", 24);
+        plugin.Updates = &progress.Seen;
+        plugin.Ticks = &ticks;
         best = ranking.GetMostSimiliar(probe, 5, 2, 2, &progress);
         updates = progress.GetUpdates();
         EXPECT_GT(progress.GetValue(), 0);
+        plugin.Updates = nullptr;
     }
     timer.Stop();
     EXPECT_EQ(best.size(), 5u);
