@@ -42,21 +42,20 @@ exited() { poll grep -q "^$1 " "$EXITS" || stop "$1 did not end"
 said() { grep -qxF -- "$1 | $2" "$DIALOGS" && pass "box \"$1\": $2" || fail "no box \"$1\": \"$2\" in: $(cat "$DIALOGS")"; }
 # Types the path into the picture chooser and confirms it, once the chooser
 # shows its controls (a 1 x 1 window would take the keys unseen).
+# The chooser's size "WxH" once it shows its controls.
+chooser_full() {
+  CHOOSER=$(xwininfo -id "$(winid "Choose Picture")" 2>/dev/null \
+            | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h}')
+  [ "${CHOOSER%x*}" -ge 250 ] 2>/dev/null && [ "${CHOOSER#*x}" -ge 150 ]
+}
 choose() {
-  waitwin "Choose Picture" || { fail "no picture chooser"; return 1; }
-  local size=""
-  for _ in $(seq 600); do
-    size=$(xwininfo -id "$(wmctrl -l | grep -F "Choose Picture" | tail -1 | cut -d' ' -f1)" 2>/dev/null \
-           | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h}')
-    [ "${size%x*}" -ge 250 ] 2>/dev/null && [ "${size#*x}" -ge 150 ] && break
-    sleep 0.1
-  done
-  [ "${size%x*}" -ge 250 ] 2>/dev/null && [ "${size#*x}" -ge 150 ] && pass "picture chooser at ${size}" \
-    || fail "picture chooser at ${size:-no size}"
-  wmctrl -a "Choose Picture"; sleep 0.5
+  waitwin "Choose Picture" || stop "no picture chooser"
+  poll chooser_full || stop "picture chooser at ${CHOOSER:-no size}"
+  pass "picture chooser at $CHOOSER"
+  activate "Choose Picture"
   [ -n "$1" ] && xdotool type --delay 20 "$1"
   xdotool key Return
-  gone "Choose Picture" || fail "picture chooser stayed"
+  gone "Choose Picture" || stop "picture chooser stayed"
 }
 # Clicks the analyse tool: the only dark text in the tool row, right of the
 # "next" tool.
