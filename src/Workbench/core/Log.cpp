@@ -82,37 +82,49 @@ bool forStatusBar(const std::string& component) {
 }
 }  // namespace
 
-// The comparison's workers log a line per animal: a line is queued under the
-// lock and written by whichever thread is writing already, so that workers
-// do not wait in turn for one write each. Every line has reached the file,
-// in the order of the queue, when the writing thread returns.
+// The comparison's workers log a line per animal. Lines are queued under the
+// lock and written in batches by one thread at a time, so that workers do
+// not wait in turn for one write each; still every caller returns only once
+// its own line is in the file, because the line before a crash is the one
+// that tells what happened.
 void cLog::Log(const std::string& line) {
     std::unique_lock<std::mutex> lock(Mutex);
     if (!File.is_open())
         return;
-    queue(getTime(), line);  // the time taken under the lock keeps lines in time order
-    writePending(lock);
+    // The time taken under the lock keeps lines in time order.
+    writeThrough(lock, queue(getTime(), line));
 }
 
-void cLog::queue(const std::string& time, const std::string& line) {
+std::uint64_t cLog::queue(const std::string& time, const std::string& line) {
     Pending += '[' + time + "] " + line + '\n';
+    return ++Queued;
 }
 
-void cLog::writePending(std::unique_lock<std::mutex>& lock) {
-    if (Writing)
+// Whoever finds no writer writes all that is queued, batch by batch, until its
+// own line is out; then it hands over, and a waiter whose line came too late
+// for the last batch writes the next one. The others wait for the batch that
+// holds their line.
+void cLog::writeThrough(std::unique_lock<std::mutex>& lock, std::uint64_t line) {
+    BatchWritten.wait(lock, [&] { return Written >= line || !Writing; });
+    if (Written >= line)
         return;
     Writing = true;
     std::string text;
-    while (!Pending.empty()) {
+    while (Written < line) {
         text.clear();
         text.swap(Pending);
+        const std::uint64_t last = Queued;
         lock.unlock();
         File.clear();  // one failed write must not silence every later line
         File.write(text.data(), static_cast<std::streamsize>(text.size()));
         File.flush();
         lock.lock();
+        Written = last;
+        BatchWritten.notify_all();
     }
     Writing = false;
+    if (!Pending.empty())
+        BatchWritten.notify_all();
 }
 
 void cLog::Messages(const std::vector<std::pair<std::string, std::string>>& messages) {
@@ -121,9 +133,11 @@ void cLog::Messages(const std::vector<std::pair<std::string, std::string>>& mess
         std::unique_lock<std::mutex> lock(Mutex);
         if (File.is_open()) {
             const std::string time = getTime();
+            std::uint64_t last = 0;
             for (const auto& [text, component] : messages)
-                queue(time, messageLine(text, component));
-            writePending(lock);
+                last = queue(time, messageLine(text, component));
+            if (last != 0)
+                writeThrough(lock, last);
         }
     }
     for (const auto& [text, component] : messages)
