@@ -80,6 +80,28 @@ TEST_F(AtomicFileTest, AFailureLeavesTheOldFileAndSaysWhichFile) {
     EXPECT_EQ(readFile(f), "old");
 }
 
+TEST_F(AtomicFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
+    const std::string f = Dir + "/animals.txt";
+    bp::WriteFileAtomically(f, "old");
+    ::chmod(f.c_str(), 0444);
+    ASSERT_EQ(::symlink("animals.txt", (Dir + "/link.txt").c_str()), 0);
+    for (const std::string& target : {f, Dir + "/link.txt"}) {
+        try {
+            bp::WriteFileAtomically(target, "new");
+            ADD_FAILURE() << "no error for " << target;
+        } catch (const bp::io_error& e) {
+            EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(readFile(f), "old");
+    struct stat st;
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(countEntries(Dir), 2);
+}
+
 TEST_F(AtomicFileTest, ARenameThatCannotHappenIsReportedAndTheTargetStays) {
     // A folder in the target's place cannot be replaced by a file; this works as root too.
     const std::string f = Dir + "/occupied";
