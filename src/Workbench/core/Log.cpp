@@ -1,5 +1,6 @@
 #include "Log.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -100,31 +101,45 @@ std::uint64_t cLog::queue(const std::string& time, const std::string& line) {
     return ++Queued;
 }
 
-// Whoever finds no writer writes all that is queued, batch by batch, until its
-// own line is out; then it hands over, and a waiter whose line came too late
-// for the last batch writes the next one. The others wait for the batch that
-// holds their line.
+// Whoever finds no writer writes what is queued, batch by batch, until its
+// own line is out, and hands over; the others wait for the batch that holds
+// their line, or for their turn to write. A batch takes microseconds: a
+// waiter spins that long before it sleeps, because waking a sleeping thread
+// on a busy machine can take milliseconds.
 void cLog::writeThrough(std::unique_lock<std::mutex>& lock, std::uint64_t line) {
-    BatchWritten.wait(lock, [&] { return Written >= line || !Writing; });
-    if (Written >= line)
-        return;
-    Writing = true;
-    std::string text;
-    while (Written < line) {
-        text.clear();
-        text.swap(Pending);
-        const std::uint64_t last = Queued;
-        lock.unlock();
-        File.clear();  // one failed write must not silence every later line
-        File.write(text.data(), static_cast<std::streamsize>(text.size()));
-        File.flush();
-        lock.lock();
-        Written = last;
-        BatchWritten.notify_all();
+    const auto done = [&] { return Written.load(std::memory_order_acquire) >= line; };
+    const auto myTurn = [&] { return done() || !Writing.load(std::memory_order_acquire); };
+    while (!done()) {
+        if (Writing) {
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            bool spun = false;
+            for (int spin = 1; !(spun = myTurn()); ++spin)
+                if (spin % 256 == 0 && std::chrono::steady_clock::now() > until)
+                    break;
+            lock.lock();
+            if (!spun)
+                BatchWritten.wait(lock, myTurn);
+            continue;
+        }
+        Writing = true;
+        std::string text;
+        while (!done()) {
+            text.clear();
+            text.swap(Pending);
+            const std::uint64_t last = Queued;
+            lock.unlock();
+            File.clear();  // one failed write must not silence every later line
+            File.write(text.data(), static_cast<std::streamsize>(text.size()));
+            File.flush();
+            lock.lock();
+            Written.store(last, std::memory_order_release);
+            BatchWritten.notify_all();
+        }
+        Writing = false;
+        if (!Pending.empty())
+            BatchWritten.notify_all();
     }
-    Writing = false;
-    if (!Pending.empty())
-        BatchWritten.notify_all();
 }
 
 void cLog::Messages(const std::vector<std::pair<std::string, std::string>>& messages) {

@@ -7,6 +7,7 @@
 // The core shows nothing itself: messages for the status bar and errors for
 // the error box go to a sink that the program installs.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <fstream>
@@ -81,8 +82,8 @@ private:
     std::ofstream File;  // written only by the thread that set Writing
     std::string Pending;
     std::uint64_t Queued = 0;   // lines queued so far
-    std::uint64_t Written = 0;  // of those, the first lines that are in the file
-    bool Writing = false;
+    std::atomic<std::uint64_t> Written{0};  // of those, the first lines that are in the file
+    std::atomic<bool> Writing{false};  // set and cleared under Mutex
     std::string LogPath;
     std::string JournalPath;
     std::thread::id MainThread;
