@@ -111,15 +111,21 @@ void cLog::writeThrough(std::unique_lock<std::mutex>& lock, std::uint64_t line) 
     const auto myTurn = [&] { return done() || !Writing.load(std::memory_order_acquire); };
     while (!done()) {
         if (Writing) {
+            // Spinning ends without a sleep on the mutex either: a line that
+            // is out needs no lock, and the turn is taken only when free.
             lock.unlock();
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-            bool spun = false;
-            for (int spin = 1; !(spun = myTurn()); ++spin)
-                if (spin % 256 == 0 && std::chrono::steady_clock::now() > until)
+            for (int spin = 1;; ++spin) {
+                if (done())
+                    return;
+                if (myTurn() && lock.try_lock())
                     break;
-            lock.lock();
-            if (!spun)
-                BatchWritten.wait(lock, myTurn);
+                if (spin % 256 == 0 && std::chrono::steady_clock::now() > until) {
+                    lock.lock();
+                    BatchWritten.wait(lock, myTurn);
+                    break;
+                }
+            }
             continue;
         }
         Writing = true;
