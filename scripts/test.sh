@@ -29,7 +29,7 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$BP_JOBS" "$@" || status=$
 # search every folder (the build tree may lie in /root): writing still
 # follows its own permissions.
 UNPRIVILEGED_CASES=(
-  "common_tests AtomicFileTest.AFailureLeavesTheOldFileAndSaysWhichFile"
+  "common_tests AtomicFileTest.AFailureLeavesTheOldFileAndSaysWhichFile:AtomicFileTest.AFileTheUserMayNotWriteIsNotReplaced"
   "stomachdb_tests StomachDBFile.FailedSavesLeaveTheOldFile:AnimalsTest.FailedWritesStoreNothing"
   "pixelcore_tests PixelCoreFiles.FailedWritesReturnFalse"
   "flatstore_tests FlatstoreTest.AFailedSaveKeepsTheOldTableAndIsReported gui"

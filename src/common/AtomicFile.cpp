@@ -65,6 +65,10 @@ AtomicFile::AtomicFile(std::string target) : Target(std::move(target)) {
         errno = ELOOP;
         fail("cannot follow the symbolic link");
     }
+    // A rename would replace a file whose permissions forbid writing it; a
+    // direct write would fail, and so does this one.
+    if (::access(Path.c_str(), W_OK) != 0 && errno != ENOENT)
+        fail("the file may not be written");
     const std::string folder = folderOf(Path);
     const auto slash = Path.rfind('/');
     const std::string name = slash == std::string::npos ? Path : Path.substr(slash + 1);

@@ -21,7 +21,8 @@ public:
 class AtomicFile {
 public:
     // Creates the temporary file beside the file the target leads to. Its name keeps the target's extension,
-    // because image codecs choose the format by it. Throws io_error.
+    // because image codecs choose the format by it. Throws io_error, also when the target exists and the
+    // user may not write it.
     explicit AtomicFile(std::string target);
     // Removes the temporary file unless commit() succeeded.
     ~AtomicFile();

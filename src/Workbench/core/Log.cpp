@@ -1,5 +1,6 @@
 #include "Log.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -82,37 +83,69 @@ bool forStatusBar(const std::string& component) {
 }
 }  // namespace
 
-// The comparison's workers log a line per animal: a line is queued under the
-// lock and written by whichever thread is writing already, so that workers
-// do not wait in turn for one write each. Every line has reached the file,
-// in the order of the queue, when the writing thread returns.
+// The comparison's workers log a line per animal. Lines are queued under the
+// lock and written in batches by one thread at a time, so that workers do
+// not wait in turn for one write each; still every caller returns only once
+// its own line is in the file, because the line before a crash is the one
+// that tells what happened.
 void cLog::Log(const std::string& line) {
     std::unique_lock<std::mutex> lock(Mutex);
     if (!File.is_open())
         return;
-    queue(getTime(), line);  // the time taken under the lock keeps lines in time order
-    writePending(lock);
+    // The time taken under the lock keeps lines in time order.
+    writeThrough(lock, queue(getTime(), line));
 }
 
-void cLog::queue(const std::string& time, const std::string& line) {
+std::uint64_t cLog::queue(const std::string& time, const std::string& line) {
     Pending += '[' + time + "] " + line + '\n';
+    return ++Queued;
 }
 
-void cLog::writePending(std::unique_lock<std::mutex>& lock) {
-    if (Writing)
-        return;
-    Writing = true;
-    std::string text;
-    while (!Pending.empty()) {
-        text.clear();
-        text.swap(Pending);
-        lock.unlock();
-        File.clear();  // one failed write must not silence every later line
-        File.write(text.data(), static_cast<std::streamsize>(text.size()));
-        File.flush();
-        lock.lock();
+// Whoever finds no writer writes what is queued, batch by batch, until its
+// own line is out, and hands over; the others wait for the batch that holds
+// their line, or for their turn to write. A batch takes microseconds: a
+// waiter spins that long before it sleeps, because waking a sleeping thread
+// on a busy machine can take milliseconds.
+void cLog::writeThrough(std::unique_lock<std::mutex>& lock, std::uint64_t line) {
+    const auto done = [&] { return Written.load(std::memory_order_acquire) >= line; };
+    const auto myTurn = [&] { return done() || !Writing.load(std::memory_order_acquire); };
+    while (!done()) {
+        if (Writing) {
+            // Spinning ends without a sleep on the mutex either: a line that
+            // is out needs no lock, and the turn is taken only when free.
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            for (int spin = 1;; ++spin) {
+                if (done())
+                    return;
+                if (myTurn() && lock.try_lock())
+                    break;
+                if (spin % 256 == 0 && std::chrono::steady_clock::now() > until) {
+                    lock.lock();
+                    BatchWritten.wait(lock, myTurn);
+                    break;
+                }
+            }
+            continue;
+        }
+        Writing = true;
+        std::string text;
+        while (!done()) {
+            text.clear();
+            text.swap(Pending);
+            const std::uint64_t last = Queued;
+            lock.unlock();
+            File.clear();  // one failed write must not silence every later line
+            File.write(text.data(), static_cast<std::streamsize>(text.size()));
+            File.flush();
+            lock.lock();
+            Written.store(last, std::memory_order_release);
+            BatchWritten.notify_all();
+        }
+        Writing = false;
+        if (!Pending.empty())
+            BatchWritten.notify_all();
     }
-    Writing = false;
 }
 
 void cLog::Messages(const std::vector<std::pair<std::string, std::string>>& messages) {
@@ -121,9 +154,11 @@ void cLog::Messages(const std::vector<std::pair<std::string, std::string>>& mess
         std::unique_lock<std::mutex> lock(Mutex);
         if (File.is_open()) {
             const std::string time = getTime();
+            std::uint64_t last = 0;
             for (const auto& [text, component] : messages)
-                queue(time, messageLine(text, component));
-            writePending(lock);
+                last = queue(time, messageLine(text, component));
+            if (last != 0)
+                writeThrough(lock, last);
         }
     }
     for (const auto& [text, component] : messages)

@@ -7,6 +7,9 @@
 // The core shows nothing itself: messages for the status bar and errors for
 // the error box go to a sink that the program installs.
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -54,7 +57,7 @@ public:
 
     void SetSink(std::shared_ptr<ILogSink> sink);
 
-    // Writes one time-stamped line.
+    // Writes one time-stamped line; it is in the file when the call returns.
     void Log(const std::string& line);
     // Messages (text, component) written in one go, in order, as Message
     // writes them; the status bar gets the last one that it would show,
@@ -68,15 +71,19 @@ public:
 
 private:
     std::shared_ptr<ILogSink> SinkForThisThread();
-    // Adds the time-stamped line to the lines waiting to be written; Mutex held.
-    void queue(const std::string& time, const std::string& line);
-    // Writes the queued lines unless another thread is writing them; Mutex held.
-    void writePending(std::unique_lock<std::mutex>& lock);
+    // Adds the time-stamped line to the lines waiting to be written and
+    // returns its number; Mutex held.
+    std::uint64_t queue(const std::string& time, const std::string& line);
+    // Returns once the line of that number is written and flushed; Mutex held.
+    void writeThrough(std::unique_lock<std::mutex>& lock, std::uint64_t line);
 
     std::mutex Mutex;
+    std::condition_variable BatchWritten;
     std::ofstream File;  // written only by the thread that set Writing
     std::string Pending;
-    bool Writing = false;
+    std::uint64_t Queued = 0;   // lines queued so far
+    std::atomic<std::uint64_t> Written{0};  // of those, the first lines that are in the file
+    std::atomic<bool> Writing{false};  // set and cleared under Mutex
     std::string LogPath;
     std::string JournalPath;
     std::thread::id MainThread;

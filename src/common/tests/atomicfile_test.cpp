@@ -26,6 +26,16 @@ int countEntries(const std::string& dir) {
     return n;
 }
 
+// The text of the io_error that writing target raises; empty when none.
+std::string failureOf(const std::string& target) {
+    try {
+        bp::WriteFileAtomically(target, "new");
+    } catch (const bp::io_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
 class AtomicFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,13 +81,24 @@ TEST_F(AtomicFileTest, AFailureLeavesTheOldFileAndSaysWhichFile) {
     const std::string f = Dir + "/table.txt";
     bp::WriteFileAtomically(f, "old");
     ::chmod(Dir.c_str(), 0500);
-    try {
-        bp::WriteFileAtomically(f, "new");
-        FAIL() << "no error";
-    } catch (const bp::io_error& e) {
-        EXPECT_NE(std::string(e.what()).find(f), std::string::npos);
-    }
+    EXPECT_NE(failureOf(f).find(f), std::string::npos);
     EXPECT_EQ(readFile(f), "old");
+}
+
+TEST_F(AtomicFileTest, AFileTheUserMayNotWriteIsNotReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
+    const std::string f = Dir + "/animals.txt";
+    bp::WriteFileAtomically(f, "old");
+    ::chmod(f.c_str(), 0444);
+    ASSERT_EQ(::symlink("animals.txt", (Dir + "/link.txt").c_str()), 0);
+    for (const std::string& target : {f, Dir + "/link.txt"})
+        EXPECT_NE(failureOf(target).find(target), std::string::npos) << target;
+    EXPECT_EQ(readFile(f), "old");
+    struct stat st;
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(countEntries(Dir), 2);
 }
 
 TEST_F(AtomicFileTest, ARenameThatCannotHappenIsReportedAndTheTargetStays) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +12,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TempFolder.h"
 
@@ -115,6 +122,71 @@ TEST_F(LogTest, ThreadsWriteWholeLines) {
         seen.insert(m[1].str() + "/" + m[2].str());
     }
     EXPECT_EQ(seen.size(), 8000u);
+}
+
+// The line logged just before a crash is the one that tells what happened:
+// a caller killed as soon as the call returns, while another thread keeps
+// the file busy, still finds it in the file. The file is a pipe that this
+// process reads, so the other thread's long line holds the writing for as
+// long as it wants.
+TEST_F(LogTest, ALineIsInTheFileWhenTheCallReturns) {
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "Messages" : "Message");
+        const fs::path fifo = Root / (batch ? "batch.log" : "single.log");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            cLog log(fifo.string());
+            // More than a pipe holds: its writer waits for the reader.
+            std::thread busy([&log] { log.Message(std::string(4 << 20, 'x'), "Busy"); });
+            char c;
+            if (::read(go[0], &c, 1) != 1)
+                ::_exit(1);
+            if (batch)
+                log.Messages({{"B-LINE", ""}});
+            else
+                log.Message("B-LINE", "");
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        ::close(go[0]);
+        const int in = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(in, 0);
+        std::string text;
+        bool told = false;
+        char buf[65536];
+        for (;;) {
+            pollfd p{in, POLLIN, 0};
+            if (::poll(&p, 1, 120000) <= 0) {
+                ::kill(child, SIGKILL);
+                ADD_FAILURE() << "the child writes nothing";
+                break;
+            }
+            const ssize_t n = ::read(in, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            text.append(buf, static_cast<std::size_t>(n));
+            if (!told && text.find("[Busy] xxx") != std::string::npos) {
+                // The long line is being written: the other thread holds the file.
+                told = ::write(go[1], "g", 1) == 1;
+                // A child whose call returns before its line is written
+                // dies meanwhile; the fault shows without this pause, less often.
+                pollfd dead{go[1], 0, 0};
+                ::poll(&dead, 1, 500);
+            }
+        }
+        ::close(in);
+        ::close(go[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_NE(text.find("] MESSAGE: [General] B-LINE\n"), std::string::npos);
+    }
 }
 
 TEST_F(LogTest, TwoLogsShareOneJournalThatIsNeverTruncated) {

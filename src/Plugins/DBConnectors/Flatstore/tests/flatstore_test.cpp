@@ -419,6 +419,14 @@ TEST_F(FlatstoreTest, AFailedSaveKeepsTheOldTableAndIsReported)
         EXPECT_EQ(error.rfind(failure, 0), 0u) << error;
         EXPECT_EQ(bp::ReadFileBytes(file), before);
         EXPECT_EQ(c->GetNumPicsOfAnimal("KM2"), 0);
+
+        // A table the user made read-only is not replaced.
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+        const std::string readOnly = ErrorOf([&] { c->AddToDB(*Record("b.jpg", "KM2")); });
+        EXPECT_EQ(readOnly.rfind(failure, 0), 0u) << readOnly;
+        EXPECT_EQ(bp::ReadFileBytes(file), before);
+        EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 
     // A disk that runs full: here a file-size limit, which binds root too.
