@@ -183,9 +183,22 @@ click_from_corner() {
 # goes to AT. drawn <colour> [<rows>]
 colour_at() { AT=$(find_colour "$@"); [ -n "$AT" ]; }
 drawn() { poll colour_at "$@"; }
+# Moves every window but the main frame out of the screen's top rows. The
+# program asks for the photograph's frame below the picture's name, but on a
+# busy machine the window manager now and then places it at the top left,
+# over the tools.
+uncover_tools() {
+  local id x y title
+  while read -r id _ x y _ _ _ title; do
+    case "$title" in *"Bellyprint ["*) continue ;; esac
+    [ "$y" -lt "${1:-300}" ] 2>/dev/null && wmctrl -i -r "$id" -e "0,10,360,-1,-1"
+  done < <(wmctrl -lG)
+  return 0
+}
+tool_at() { uncover_tools && colour_at "$1"; }
 # Clicks the compare view's tool whose bitmap has the colour.
 click_tool() {
-  drawn "$1" || stop "no tool of colour $1"
+  poll tool_at "$1" || stop "no tool of colour $1"
   set -- $AT
   xdotool mousemove $(($1 + 6)) $(($2 + 6)) click 1
 }
