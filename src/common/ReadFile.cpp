@@ -41,8 +41,6 @@ std::string FileErrorCause(int error) {
     }
 }
 
-const char* const NotRegularFile = "not a regular file";
-
 std::string RegularFileProblem(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)

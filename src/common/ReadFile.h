@@ -12,8 +12,10 @@ namespace bp {
 std::string ReadFileBytes(const std::string& path);
 
 // The reason given for a FIFO, a device or a folder: reading one would wait
-// for a writer or fail.
-extern const char* const NotRegularFile;
+// for a writer or fail. A constant of each translation unit, since this
+// library is linked into several shared objects, which must not each define
+// one global of that name.
+constexpr char NotRegularFile[] = "not a regular file";
 
 // A file error for the user: "not found", "permission denied" or the
 // system's text.
