@@ -128,7 +128,7 @@ start_batch() {
 
 # Waits until the picture was compared and its candidates are drawn, the
 # leftmost in its frame: compared <photo> <what>
-framed() { [ "$(colour_count "$CANDIDATE")" -gt 200 ] 2>/dev/null; }
+framed() { uncover_view; [ "$(colour_count "$CANDIDATE")" -gt 200 ] 2>/dev/null; }
 compared() {
   waitjournal "Comparing picture $1" "$JOURNAL_MARK" || stop "$2: $1 was not compared"
   poll framed || stop "$2: no candidate in the green frame"

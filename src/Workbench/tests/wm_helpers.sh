@@ -183,19 +183,20 @@ click_from_corner() {
 # goes to AT. drawn <colour> [<rows>]
 colour_at() { AT=$(find_colour "$@"); [ -n "$AT" ]; }
 drawn() { poll colour_at "$@"; }
-# Moves every window but the main frame out of the screen's top rows. The
-# program asks for the photograph's frame below the picture's name, but on a
-# busy machine the window manager now and then places it at the top left,
-# over the tools.
-uncover_tools() {
+# Moves the picture frames (titled with the photograph's path or with an
+# animal's name) out of the screen's top rows. The program asks for them
+# below the picture's name and the candidates, but on a busy machine the
+# window manager now and then places one at the top left, over the tools and
+# the candidate strip.
+uncover_view() {
   local id x y title
   while read -r id _ x y _ _ _ title; do
-    case "$title" in *"Bellyprint ["*) continue ;; esac
-    [ "$y" -lt "${1:-300}" ] 2>/dev/null && wmctrl -i -r "$id" -e "0,10,360,-1,-1"
-  done < <(wmctrl -lG)
+    [[ "$title" == /* || "$title" =~ ^[A-Z]+[0-9]{5}$ ]] || continue
+    [ "$y" -lt 300 ] 2>/dev/null && wmctrl -i -r "$id" -e "0,10,360,-1,-1"
+  done < <(wmctrl -lG 2>/dev/null)
   return 0
 }
-tool_at() { uncover_tools && colour_at "$1"; }
+tool_at() { uncover_view && colour_at "$1"; }
 # Clicks the compare view's tool whose bitmap has the colour.
 click_tool() {
   poll tool_at "$1" || stop "no tool of colour $1"
