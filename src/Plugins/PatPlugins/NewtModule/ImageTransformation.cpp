@@ -7,7 +7,8 @@
 #include <stdexcept>
 
 #include <boost/lexical_cast.hpp>
-#include <vigra/error.hxx>
+
+#include "SpeciesAlgorithm.h"
 
 namespace {
 
@@ -139,7 +140,17 @@ void ImageTransformation::Apply(const cImage& in, cImage& out, int channel)
     Height = static_cast<int>(size.y);
     std::string output;
     Images.clear();
-    vigra_precondition(Width > 0 && Height > 0, "ImageTransformation::Apply(): the input image has no pixels.");
+    // One check before any step, which also refuses an image without pixels:
+    // VIGRA refuses a kernel longer than a row or a column in words that tell
+    // the user nothing.
+    int needWidth = 1, needHeight = 1;
+    for (const Step& step : Program) {
+        const std::pair<int, int> reach = filterReach(step);
+        needWidth = std::max(needWidth, reach.first + 1);
+        needHeight = std::max(needHeight, reach.second + 1);
+    }
+    if (Width < needWidth || Height < needHeight)
+        throw std::runtime_error(SpeciesAlgorithm::TooSmallText);
 
     GrayImage& input = getImg("in", true);
     const cPixelCore::RgbImage& rgb = in.GetvImage();

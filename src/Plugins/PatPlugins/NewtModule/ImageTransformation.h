@@ -36,6 +36,8 @@ public:
     static ShowHook SetShowHook(ShowHook hook);
 
     // channel 0..2: red, green, blue; 3: luminance; anything else: black.
+    // An input smaller than a filter of the script needs (or without pixels)
+    // is refused before any step runs, with SpeciesAlgorithm::TooSmallText.
     void Apply(const cImage& in, cImage& out, int channel);
 
     GrayImage& getImg(const std::string& name, bool create);
@@ -74,6 +76,9 @@ public:
 
 private:
     void Parse(std::istream& script);
+    // How far the kernel of a step's filter reaches beyond a pixel along x
+    // and y, for an input of Width x Height; (0, 0) for steps without one.
+    std::pair<int, int> filterReach(const Step& step) const;
     std::string rankFilter(const Tokens& p, const std::string& name, bool fixedRank, float rank);
 
     int Width = 0;

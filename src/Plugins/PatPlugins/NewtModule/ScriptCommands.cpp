@@ -5,7 +5,9 @@
 #include "ScriptImageFunctions.h"
 #include "cvconvert.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -31,14 +33,18 @@ void assign(GrayImage& dst, const GrayImage& tmp)
 
 // A Gaussian kernel reaches three scales to each side, so any scale above
 // the image's width plus height gives a kernel longer than every row and
-// column, which VIGRA refuses; bounding it here keeps VIGRA from building a
-// kernel of gigabytes (or overflowing its size) before it says so. NaN passes
-// on to VIGRA's own check.
-double gaussianScale(const std::string& text, int width, int height)
+// column; bounding it keeps a kernel of gigabytes (or an overflow of its
+// size) from being built before the image is found too small. NaN passes on
+// to VIGRA's own check.
+double boundedScale(double scale, int width, int height)
 {
-    const double scale = boost::lexical_cast<double>(text);
     const double limit = static_cast<double>(width) + static_cast<double>(height);
     return scale > limit ? limit : scale;
+}
+
+double gaussianScale(const std::string& text, int width, int height)
+{
+    return boundedScale(boost::lexical_cast<double>(text), width, height);
 }
 
 cv::Mat matView(const GrayImage& img)
@@ -49,6 +55,36 @@ cv::Mat matView(const GrayImage& img)
 }
 
 }  // namespace
+
+// The kernels are built as VIGRA builds them for the filter, so the reach is
+// exactly the one VIGRA checks. A step whose parameters are missing, cannot
+// be read or are refused by VIGRA anyway reports that itself when it runs.
+std::pair<int, int> ImageTransformation::filterReach(const Step& step) const
+{
+    const Command c = step.first;
+    const Tokens& p = step.second;
+    if (c == &ImageTransformation::gradx || c == &ImageTransformation::grady) {
+        if (p.size() < 3)
+            return {0, 0};
+        return c == &ImageTransformation::gradx ? std::make_pair(1, 0) : std::make_pair(0, 1);
+    }
+    const bool smoothing = c == &ImageTransformation::smooth;
+    // The corner detectors build on the structure tensor, whose widest kernel
+    // is the Gaussian's first derivative at the scale.
+    const bool corners = c == &ImageTransformation::cornerResponse || c == &ImageTransformation::foerstnerCorner ||
+                         c == &ImageTransformation::rohrCorner;
+    double scale = 0.0;
+    if (!(smoothing || corners) || p.size() < 4 || !boost::conversion::try_lexical_convert(p[3], scale) ||
+        !(scale > 0.0))
+        return {0, 0};
+    vigra::Kernel1D<double> kernel;
+    if (smoothing)
+        kernel.initGaussian(boundedScale(scale, Width, Height));
+    else
+        kernel.initGaussianDerivative(boundedScale(scale, Width, Height), 1);
+    const int reach = std::max(kernel.right(), -kernel.left());
+    return {reach, reach};
+}
 
 std::string ImageTransformation::histeq(const Tokens& p)
 {

@@ -21,7 +21,7 @@ cImage SASpeciesAlgorithm::scaleImage(const cImage& image)
 {
     const sPoint size = image.GetSize();
     if (!checkImageSize(size))
-        throw std::runtime_error("Image is too small for pattern extraction!");
+        throw std::runtime_error(TooSmallText);
     return cImage(modimage::scaleImage(image, calcScalingFactor(size)));
 }
 

@@ -15,6 +15,10 @@ typedef std::pair<std::vector<sPoint>, std::vector<sPoint>> ContourPair;
 
 class SpeciesAlgorithm {
 public:
+    // The answer to a cut-out part too small for a step of the extraction,
+    // in every species: the user then draws a larger box.
+    static constexpr const char* TooSmallText = "Image is too small for pattern extraction!";
+
     virtual ~SpeciesAlgorithm() = default;
     virtual cImage scaleImage(const cImage& image) = 0;
     virtual ContourPair estimateContour(const cImage& image) = 0;

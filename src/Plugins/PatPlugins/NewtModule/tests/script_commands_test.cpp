@@ -179,9 +179,9 @@ TEST(ScriptCommands, SecondDifferencesAlongRowsAndColumns)
     EXPECT_EQ(run("gradx in, g", Rows{{0, 50, 50}}), (Rows{{100, 0, 0}}));
     const Rows row = {{0, 0}, {100, 100}, {0, 0}};
     EXPECT_EQ(run("grady in, g", row), (Rows{{200, 200}, {0, 0}, {200, 200}}));
-    // A kernel longer than the line is refused.
-    EXPECT_THROW(run("gradx in, g", Rows{{1}, {2}}), vigra::PreconditionViolation);
-    EXPECT_THROW(run("grady in, g", Rows{{1, 2}}), vigra::PreconditionViolation);
+    // A kernel longer than the line is refused as a part too small.
+    EXPECT_EQ(applyError("gradx in, g", greyImage(Rows{{1}, {2}})), SpeciesAlgorithm::TooSmallText);
+    EXPECT_EQ(applyError("grady in, g", greyImage(Rows{{1, 2}})), SpeciesAlgorithm::TooSmallText);
 }
 
 TEST(ScriptCommands, RankFilters)
@@ -217,7 +217,8 @@ TEST(ScriptCommands, SmoothingAndCorners)
     // Kernels longer than the image are refused before they are built: these
     // scales would ask for gigabytes or overflow the kernel's size.
     for (const char* scale : {"5", "1e8", "1e12", "inf"})
-        EXPECT_THROW(run(std::string("smooth in, s, ") + scale, constant(12, 12, 80)), vigra::PreconditionViolation)
+        EXPECT_EQ(applyError(std::string("smooth in, s, ") + scale, greyImage(constant(12, 12, 80))),
+                  SpeciesAlgorithm::TooSmallText)
             << scale;
 
     // A bright square: every corner detector answers at its corners, not on
@@ -234,7 +235,7 @@ TEST(ScriptCommands, SmoothingAndCorners)
         EXPECT_EQ(r[20][20], 0) << cmd;
         EXPECT_EQ(r[2][37], 0) << cmd;
         EXPECT_THROW(run(std::string(cmd) + " in, c, 0", square), vigra::PreconditionViolation) << cmd;
-        EXPECT_THROW(run(std::string(cmd) + " in, c, 1e12", square), vigra::PreconditionViolation) << cmd;
+        EXPECT_EQ(applyError(std::string(cmd) + " in, c, 1e12", square), SpeciesAlgorithm::TooSmallText) << cmd;
     }
 }
 

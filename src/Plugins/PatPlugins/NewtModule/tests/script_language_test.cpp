@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include <boost/lexical_cast.hpp>
-#include <vigra/error.hxx>
 
 #include "script_test_support.h"
 
@@ -23,19 +22,6 @@ std::string parseError(const std::string& script)
         return e.what();
     }
     return "(parsed)";
-}
-
-std::string applyError(const std::string& script, const cImage& in)
-{
-    std::istringstream s(script);
-    ImageTransformation t(s);
-    cImage out;
-    try {
-        t.Apply(in, out, 0);
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(applied)";
 }
 
 const Rows kSmall = {{1, 2, 3}, {4, 5, 6}};
@@ -172,6 +158,11 @@ TEST(ScriptApply, InputWithoutPixelsFailsBeforeOutIsWritten)
     std::istringstream s("invert in, a");
     ImageTransformation t(s);
     cImage out(cPixelCore(sPoint(2, 2)));
-    EXPECT_THROW(t.Apply(cImage(), out, 0), vigra::PreconditionViolation);
+    try {
+        t.Apply(cImage(), out, 0);
+        ADD_FAILURE() << "applied";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), SpeciesAlgorithm::TooSmallText);
+    }
     EXPECT_EQ(out.GetSize().x, 2.0f);
 }

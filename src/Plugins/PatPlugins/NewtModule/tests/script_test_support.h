@@ -3,12 +3,14 @@
 
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Image.h"
 #include "ImageTransformation.h"
+#include "SpeciesAlgorithm.h"
 
 namespace scripttest {
 
@@ -83,5 +85,19 @@ inline Rows run(const std::string& script, const cImage& in, int channel = 0)
 }
 
 inline Rows run(const std::string& script, const Rows& in) { return run(script, greyImage(in)); }
+
+// The text of the runtime error that applying the script gives, or "(applied)".
+inline std::string applyError(const std::string& script, const cImage& in)
+{
+    std::istringstream s(script);
+    ImageTransformation t(s);
+    cImage out;
+    try {
+        t.Apply(in, out, 0);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(applied)";
+}
 
 }  // namespace scripttest
