@@ -143,7 +143,7 @@ void CurvedRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool ct
             // belly-image preview) must look again.
             if (Region.get() != before)
                 changed();
-            throw;
+            rethrowCutFailure();
         }
         changed();
         return;

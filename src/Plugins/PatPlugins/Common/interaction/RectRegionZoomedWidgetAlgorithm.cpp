@@ -118,7 +118,7 @@ void RectRegionZoomedWidgetAlgorithm::OnLUp(const sPoint& point, bool, bool)
             // image preview) must look again.
             if (Region.get() != before)
                 changed();
-            throw;
+            rethrowCutFailure();
         }
         actionChanged(SetRectangle);
         changed();

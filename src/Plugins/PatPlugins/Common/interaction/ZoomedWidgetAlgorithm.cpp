@@ -1,7 +1,12 @@
 #include "ZoomedWidgetAlgorithm.h"
 
 #include <algorithm>
+#include <exception>
+#include <stdexcept>
 
+#include <vigra/error.hxx>
+
+#include "SpeciesAlgorithm.h"
 #include "json_geometry.h"
 
 ZoomedWidgetAlgorithm::ZoomedWidgetAlgorithm() : CurrentCropRect(sPoint(0.0f, 0.0f), sPoint(1.0f, 1.0f)) {}
@@ -19,6 +24,17 @@ int ZoomedWidgetAlgorithm::getCurrentAction() const
 void ZoomedWidgetAlgorithm::setCurrentAction(int action)
 {
     CurrentAction = action;
+}
+
+void ZoomedWidgetAlgorithm::rethrowCutFailure()
+{
+    try {
+        throw;
+    } catch (const vigra::PreconditionViolation&) {
+        // Its wording names the library's function, which tells the user
+        // nothing; what a cut-out part can fall short of is its size.
+        std::throw_with_nested(std::runtime_error(SpeciesAlgorithm::TooSmallText));
+    }
 }
 
 void ZoomedWidgetAlgorithm::updateCropRect(const sRect& rect)

@@ -53,6 +53,11 @@ protected:
     // r with its corners in order and inside the picture (0..1): a drag
     // beyond the picture cuts up to its border.
     static sRect ClampedToPicture(sRect r);
+    // For the catch of a cut: rethrows the current exception, except that a
+    // precondition of the image library, which a step should have checked
+    // itself, becomes the answer to a part too small for the extraction
+    // (SpeciesAlgorithm::TooSmallText, the library's error nested in it).
+    [[noreturn]] static void rethrowCutFailure();
 
     int CurrentAction = 0;
     sRect CurrentCropRect;

@@ -315,6 +315,28 @@ TEST_F(CurvedRegionFixture, FailedCutKeepsThePreviousState)
     expectPoint(crop().tl, 0.2f, 0.2f);
 }
 
+// A step of the cut-out that leaves a too small part to the image library's
+// own check: the user gets the program's answer, not the library's wording,
+// stays in "Cut animal", and after Reload a cut works as before.
+TEST_F(CurvedRegionFixture, ALibraryPreconditionInACutGivesTheTooSmallAnswer)
+{
+    species->failEstimateInLibrary = true;
+    alg.OnLDown(sPoint(0.2f, 0.2f), false, false);
+    try {
+        alg.OnLUp(sPoint(0.8f, 0.8f), false, false);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), SpeciesAlgorithm::TooSmallText);
+    }
+    EXPECT_EQ(alg.getCurrentAction(), 0);
+
+    species->failEstimateInLibrary = false;
+    alg.Reload();
+    cutWhole();
+    EXPECT_EQ(alg.getCurrentAction(), 1);
+    EXPECT_NE(alg.getStomImage(), nullptr);
+}
+
 TEST_F(CurvedRegionFixture, LoadingAPhotoKeepsTheMarking)
 {
     drag(sPoint(0.2f, 0.1f), sPoint(0.6f, 0.9f));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <vigra/error.hxx>
+
 #include "DrawInterfaces.h"
 #include "Image.h"
 #include "SpeciesAlgorithm.h"
@@ -17,6 +19,8 @@ public:
     ContourPair outline;
     bool failScaling = false;
     bool failEstimate = false;
+    // The outline fails in the image library's own precondition check.
+    bool failEstimateInLibrary = false;
 
     cImage scaleImage(const cImage& image) override
     {
@@ -28,6 +32,7 @@ public:
     {
         if (failEstimate)
             throw std::runtime_error("no animal found");
+        vigra_precondition(!failEstimateInLibrary, "separableConvolveX(): kernel longer than line");
         return outline;
     }
     sPoint getPatternSize() const override { return sPoint(80, 320); }
