@@ -289,6 +289,31 @@ TEST_F(PatternCreation, ACutThatFindsNoBodyIsReportedAndOkIsRefused)
     EXPECT_NE(pattern->GetMetaString("contour"), "[]");
 }
 
+// A box drawn close around too small a part of the body: the image script of
+// the automatic outline cannot work on it, and the user gets the program's
+// own answer; after Reload the marking goes on as usual.
+TEST_F(PatternCreation, APartTooSmallForTheOutlineIsReportedAndTheMarkingGoesOn)
+{
+    sRect box;
+    const std::string photo = Photo(NewtPhoto(), "newt.png", &box);
+    // 28 x 80 of the 400 x 800 photograph's pixels.
+    const sRect small(sPoint(0.45f, 0.45f), sPoint(0.52f, 0.55f));
+
+    std::vector<std::string> messages;
+    std::unique_ptr<cStomachPattern> pattern = Create(
+        photo,
+        [&](wxDialog* dialog) {
+            DragOnPicture(dialog, small.tl, small.br);
+            EXPECT_EQ(CurrentAction(dialog), 0);
+            ClickButton(dialog, 1002);  // Reload, then the box around the body
+            CutAnimalAndAccept(box)(dialog);
+        },
+        &messages);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Image is too small for pattern extraction!"}));
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_NE(pattern->GetMetaString("contour"), "[]");
+}
+
 // A head cut along the body crosses no rib gap on both sides: the user is
 // told and stays in "Cut head"; a cut across the body then works as usual.
 TEST_F(PatternCreation, AHeadCutThatMissesTheOutlineIsReportedAndTheActionStays)
