@@ -604,7 +604,8 @@ TEST(StomachDBFile, ADamagedLastIdMarkIsIgnoredWithAWarning) {
     TinyPlugin plugin;
     const std::string animals = R"({"version": "123", "individuals": [
         {"ID": 2, "Name": "KM00002", "patterns": [{"Filename": "a.jpg", "meta": {"MD5": "x"}}]},
-        {"ID": 5, "Name": "KM00005", "patterns": [{"Filename": "b.jpg", "meta": {}}, {"Filename": "c.jpg", "meta": {}}]}])";
+        {"ID": 5, "Name": "KM00005", "patterns": [{"Filename": "b.jpg", "meta": {}},
+                                                  {"Filename": "c.jpg", "meta": {}}]}])";
     const struct {
         std::string mark;
         std::string next;  // the name of the next new animal
