@@ -69,6 +69,13 @@ def test_what_cannot_be_opened_raises(tmp_path, content, error, text):
     assert (path.read_bytes() if path.exists() else None) == content
 
 
+@pytest.mark.parametrize("mark", ['"7"', "null", "-3", "4294967296", "2.5"])
+def test_a_damaged_last_id_mark_does_not_keep_the_animals_out(tmp_path, mark):
+    path = tmp_path / "animals.db"
+    path.write_text(json.dumps(TWO_ANIMALS)[:-1] + ', "lastAnimalID": ' + mark + "}")
+    assert bpy.cStomachDB(str(path), None, False, True, False).GetNumAnimals() == 2
+
+
 def test_the_empty_database_is_written_to_the_file_a_script_names(tmp_path):
     db = bpy.cStomachDB()
     assert db.GetNumAnimals() == 0

@@ -125,24 +125,27 @@ void cStomachDB::LoadData_Json(const std::string& text) {
     const ojson root = ojson::parse(text);
     if (root.at("version") != ojson("123"))
         throw std::runtime_error("Wrong JSON version!");
-    // An ID that does not fit would lose an animal at the next save, or let
-    // an ID be given twice.
-    auto idOf = [&](const ojson& id, const char* what) {
-        bool inRange = !id.is_number();  // other kinds fail with the JSON library's error below
-        if (id.is_number_unsigned()) {
-            inRange = id.get<std::uint64_t>() <= 0xFFFFFFFFull;
-        } else if (id.is_number_float()) {
+    auto isAnimalID = [](const ojson& id) {
+        if (id.is_number_unsigned())
+            return id.get<std::uint64_t>() <= 0xFFFFFFFFull;
+        if (id.is_number_float()) {
             const double d = id.get<double>();
-            inRange = d >= 0 && d <= 4294967295.0 && d == std::floor(d);
+            return d >= 0 && d <= 4294967295.0 && d == std::floor(d);
         }
-        if (!inRange)
-            throw std::runtime_error("The database " + fileName + " holds the " + what + " " + id.dump() +
+        return false;
+    };
+    // An ID that does not fit would lose an animal at the next save, or let
+    // an ID be given twice. Other kinds than numbers fail with the JSON
+    // library's error.
+    auto idOf = [&](const ojson& id) {
+        if (id.is_number() && !isAnimalID(id))
+            throw std::runtime_error("The database " + fileName + " holds the animal ID " + id.dump() +
                                      ", which is not one of 0 to 4294967295, and is not read.");
         return static_cast<std::uint32_t>(id.get<std::uint64_t>());
     };
     for (const ojson& el : root.at("individuals").get_ref<const ojson::array_t&>()) {
         sAnimal animal;
-        animal.data.ID = idOf(el.at("ID"), "animal ID");
+        animal.data.ID = idOf(el.at("ID"));
         if (animals.count(animal.data.ID))
             throw std::runtime_error("The database " + fileName + " holds the animal ID " +
                                      std::to_string(animal.data.ID) + " twice and is not read.");
@@ -157,10 +160,23 @@ void cStomachDB::LoadData_Json(const std::string& text) {
         }
         animals.emplace(animal.data.ID, std::move(animal));
     }
-    // Files written before the mark was kept derive it from their animals.
+    // Files written before the mark was kept derive it from their animals;
+    // so does a file whose mark is damaged, which is no reason to lock the
+    // user out of every animal in it.
     const auto mark = root.find(kLastIDKey);
-    if (mark != root.end())
-        lastAnimalID = idOf(*mark, "last animal ID");
+    if (mark != root.end()) {
+        if (isAnimalID(*mark)) {
+            lastAnimalID = static_cast<std::uint32_t>(mark->get<std::uint64_t>());
+        } else if (log) {
+            std::string value = mark->dump(-1, ' ', true);  // ASCII, so it can be cut anywhere
+            if (value.size() > 40)
+                value = value.substr(0, 37) + "...";
+            log->Warning("The database " + fileName + " holds \"" + kLastIDKey + "\": " + value +
+                             ", which is not an animal ID from 0 to 4294967295. It is ignored, and new animals "
+                             "get IDs past those of the animals in the file.",
+                         kComponent);
+        }
+    }
     if (!animals.empty())
         lastAnimalID = std::max(lastAnimalID, animals.rbegin()->first);
 }

@@ -14,6 +14,7 @@
 #include "IPlugin.h"
 #include "TranslatedFormat.h"
 #include "WorkbenchServices.h"
+#include "optColumns.h"
 #include "optGeneral.h"
 #include "optPanel.h"
 #include "wxDlgShowHelp.h"
@@ -102,7 +103,7 @@ void cDlgOptions::ShowPanel(optPanel* panel)
     PanelArea->Layout();
 }
 
-void cDlgOptions::SelectPanel(optPanel* panel)
+wxTreeItemId cDlgOptions::ItemOf(optPanel* panel) const
 {
     // Depth first over the two levels of the tree.
     std::vector<wxTreeItemId> pending{OptionTree->GetRootItem()};
@@ -110,16 +111,63 @@ void cDlgOptions::SelectPanel(optPanel* panel)
         const wxTreeItemId item = pending.back();
         pending.pop_back();
         auto* data = dynamic_cast<OptTreeData*>(OptionTree->GetItemData(item));
-        if (data && data->Panel == panel && item != OptionTree->GetRootItem()) {
-            OptionTree->SelectItem(item);
-            break;
-        }
+        if (data && data->Panel == panel && item != OptionTree->GetRootItem())
+            return item;
         wxTreeItemIdValue cookie;
         for (wxTreeItemId c = OptionTree->GetFirstChild(item, cookie); c.IsOk();
              c = OptionTree->GetNextChild(item, cookie))
             pending.push_back(c);
     }
+    return wxTreeItemId();
+}
+
+void cDlgOptions::SelectPanel(optPanel* panel)
+{
+    const wxTreeItemId item = ItemOf(panel);
+    if (item.IsOk())
+        OptionTree->SelectItem(item);
     ShowPanel(panel);
+}
+
+bool cDlgOptions::RefuseSharedColumn()
+{
+    // The connector's table decides which names reach one column.
+    const auto* keys = Panels.size() > 1 ? dynamic_cast<const IKeyColumnPage*>(Panels[1]) : nullptr;
+    auto same = [keys](const std::string& a, const std::string& b) { return keys ? keys->SameColumn(a, b) : a == b; };
+    struct Use {
+        size_t Page;
+        std::string Column;
+        bool Changed;
+    };
+    // As they would be after OK, so names swapped in one go do not collide.
+    std::vector<Use> uses;
+    for (size_t i = 0; i < Panels.size(); ++i) {
+        const auto* page = dynamic_cast<const IColumnPage*>(Panels[i]);
+        if (!page)
+            continue;
+        for (const IColumnPage::ColumnUse& use : page->ColumnUses())
+            if (!use.AfterOK.empty())
+                uses.push_back({i, use.AfterOK, use.AfterOK != use.Stored});
+    }
+    for (size_t a = 0; a < uses.size(); ++a) {
+        for (size_t b = a + 1; b < uses.size(); ++b) {
+            if (uses[a].Page == uses[b].Page || !same(uses[a].Column, uses[b].Column))
+                continue;
+            // The page given a new name gives way; of two new or two old
+            // names, the later page.
+            const bool firstGivesWay = uses[a].Changed && !uses[b].Changed;
+            const Use& refused = firstGivesWay ? uses[a] : uses[b];
+            const Use& owner = firstGivesWay ? uses[b] : uses[a];
+            const wxString ownerName = owner.Page == 1 ? _("the key columns of the external database")
+                                                       : OptionTree->GetItemText(ItemOf(Panels[owner.Page]));
+            SelectPanel(Panels[refused.Page]);
+            wxMessageBox(FormatTranslated("The column name '%s' is already used by %s!",
+                                          wxString::FromUTF8(refused.Column), ownerName),
+                         _("Invalid entry"), wxOK | wxICON_ERROR, this);
+            return true;
+        }
+    }
+    return false;
 }
 
 void cDlgOptions::OnSelChanged(wxTreeEvent&)
@@ -135,6 +183,9 @@ void cDlgOptions::OnSelChanged(wxTreeEvent&)
 
 void cDlgOptions::OnOK(wxCommandEvent&)
 {
+    // Checked before any page stores, so a refusal loses nothing.
+    if (RefuseSharedColumn())
+        return;
     for (optPanel* panel : Panels) {
         if (!panel)
             continue;

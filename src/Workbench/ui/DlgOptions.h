@@ -40,6 +40,11 @@ public:
     optPanel* GetCurrentPanel() const { return CurrentPanel; }
 
 private:
+    // When two pages would give one column of the external table after OK:
+    // says so, brings the page that gives way into view and answers true.
+    bool RefuseSharedColumn();
+    // The tree node of the page, or an invalid id.
+    wxTreeItemId ItemOf(optPanel* panel) const;
     // Puts the page (or nothing) into the panel area and shows it.
     void ShowPanel(optPanel* panel);
     // Selects the page's node and shows the page.

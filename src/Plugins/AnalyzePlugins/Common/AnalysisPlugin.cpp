@@ -228,3 +228,8 @@ bool optOneColumn::SaveSettings()
     Plugin->SetColumnName(ToUtf8(text));
     return true;
 }
+
+std::vector<IColumnPage::ColumnUse> optOneColumn::ColumnUses() const
+{
+    return {{ToUtf8(ColumnField->GetValue()), Plugin->GetColumnName()}};
+}

@@ -9,6 +9,7 @@
 
 #include "ColumnSetting.h"
 #include "IAnalysisPlugin.h"
+#include "optColumns.h"
 #include "optPanel.h"
 
 class IApp;
@@ -125,10 +126,11 @@ template <typename Dialog, typename... Args>
 void RunAnalysisDialog(bool catchErrors, Args&&... args);
 
 // The options page of a one-column plugin.
-class optOneColumn : public optPanel {
+class optOneColumn : public optPanel, public IColumnPage {
 public:
     optOneColumn(wxWindow* parent, cOneColumnPlugin* plugin);
     bool SaveSettings() override;
+    std::vector<ColumnUse> ColumnUses() const override;
 
 private:
     cOneColumnPlugin* Plugin;

@@ -107,7 +107,7 @@ private:
     wxTextCtrl* GPS = nullptr;
 };
 
-class optLocation : public optPanel {
+class optLocation : public optPanel, public IColumnPage {
 public:
     optLocation(wxWindow* parent, piPlaceTag* plugin) : optPanel(parent), Plugin(plugin)
     {
@@ -118,10 +118,9 @@ public:
         grid->SetFlexibleDirection(wxBOTH);
         grid->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
         const char* labels[] = {"Fundort", "Funddatum", "GPS"};
-        const char* logical[] = {"Location", "Date", "GPS"};
         for (int i = 0; i < 3; ++i) {
             grid->Add(new wxStaticText(box, wxID_ANY, labels[i]), 0, wxALL, 5);
-            Fields[i] = new wxTextCtrl(box, wxID_ANY, FromUtf8(plugin->GetColumnName(logical[i])),
+            Fields[i] = new wxTextCtrl(box, wxID_ANY, FromUtf8(plugin->GetColumnName(kLogical[i])),
                                        wxDefaultPosition, wxSize(150, -1));
             grid->Add(Fields[i], 0, wxALL, 5);
         }
@@ -134,13 +133,21 @@ public:
     // Empty names are stored too; Execute then refuses to run.
     bool SaveSettings() override
     {
-        Plugin->SetColumnName("Location", ToUtf8(Fields[0]->GetValue()));
-        Plugin->SetColumnName("Date", ToUtf8(Fields[1]->GetValue()));
-        Plugin->SetColumnName("GPS", ToUtf8(Fields[2]->GetValue()));
+        for (int i = 0; i < 3; ++i)
+            Plugin->SetColumnName(kLogical[i], ToUtf8(Fields[i]->GetValue()));
         return true;
     }
 
+    std::vector<ColumnUse> ColumnUses() const override
+    {
+        std::vector<ColumnUse> uses;
+        for (int i = 0; i < 3; ++i)
+            uses.push_back({ToUtf8(Fields[i]->GetValue()), Plugin->GetColumnName(kLogical[i])});
+        return uses;
+    }
+
 private:
+    static constexpr const char* kLogical[] = {"Location", "Date", "GPS"};
     piPlaceTag* Plugin;
     wxTextCtrl* Fields[3] = {};
 };

@@ -38,6 +38,13 @@ bool optFlatstore::SaveSettings()
     return true;
 }
 
+std::vector<IColumnPage::ColumnUse> optFlatstore::ColumnUses() const
+{
+    return {{Picture->GetValue().utf8_string(), Connector->Keys().Picture},
+            {Animal->GetValue().utf8_string(), Connector->Keys().Animal},
+            {PatImage->GetValue().utf8_string(), Connector->Keys().PatImage}};
+}
+
 void optFlatstore::OnOpenDB(wxCommandEvent&)
 {
     OpenDatabaseFile(FileName->GetValue());

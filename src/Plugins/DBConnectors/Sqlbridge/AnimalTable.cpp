@@ -197,6 +197,11 @@ std::string PictureName(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+bool SameColumnName(const std::string& a, const std::string& b)
+{
+    return Lower(a) == Lower(b);
+}
+
 std::vector<std::string> Columns(OdbcConnection& db, const std::string& table)
 {
     return Run(db, [&](Transaction&) {

@@ -40,6 +40,10 @@ namespace animaltable {
 // The photograph's name: what follows its last backslash or slash.
 std::string PictureName(const std::string& path);
 
+// True when the table would take both names for one column: a property
+// finds its column ignoring the case of letters.
+bool SameColumnName(const std::string& a, const std::string& b);
+
 // The columns of the table as the driver describes them. A table that cannot
 // be read throws "Could not get the contents of table ...".
 std::vector<std::string> Columns(OdbcConnection& db, const std::string& table);

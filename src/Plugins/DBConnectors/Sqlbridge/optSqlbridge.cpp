@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "AnimalTable.h"
 #include "ConnectorPage.h"
 #include "Sqlbridge.h"
 #include "TranslatedFormat.h"
@@ -55,6 +56,18 @@ bool optSqlbridge::SaveSettings()
         return false;
     }
     return true;
+}
+
+std::vector<IColumnPage::ColumnUse> optSqlbridge::ColumnUses() const
+{
+    return {{Picture->GetValue().utf8_string(), Connector->Names.Picture},
+            {Animal->GetValue().utf8_string(), Connector->Names.Animal},
+            {PatImage->GetValue().utf8_string(), Connector->Names.PatImage}};
+}
+
+bool optSqlbridge::SameColumn(const std::string& a, const std::string& b) const
+{
+    return animaltable::SameColumnName(a, b);
 }
 
 void optSqlbridge::OnOpenDB(wxCommandEvent&)

@@ -4,16 +4,19 @@
 // key columns. Confirmed names are checked against the table before the
 // connector keeps them.
 
+#include "optColumns.h"
 #include "optPanel.h"
 
 class cSqlbridge;
 class wxTextCtrl;
 
-class optSqlbridge : public optPanel {
+class optSqlbridge : public optPanel, public IKeyColumnPage {
 public:
     optSqlbridge(wxWindow* parent, cSqlbridge* connector);
 
     bool SaveSettings() override;
+    std::vector<ColumnUse> ColumnUses() const override;
+    bool SameColumn(const std::string& a, const std::string& b) const override;
     void Fill();
 
 private:

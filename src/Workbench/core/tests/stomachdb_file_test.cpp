@@ -408,9 +408,6 @@ TEST(StomachDBFile, RefusesIdsThatWouldLoseAnAnimalAndDeepNesting) {
         {file("2.5"), "holds the animal ID 2.5"},
         {file("1e300"), "holds the animal ID 1e+300"},
         {file("3,7,3"), "holds the animal ID 3 twice"},
-        {R"({"version": "123", "individuals": [], "lastAnimalID": 4294967296})",
-         "holds the last animal ID 4294967296, which is not one of 0 to 4294967295"},
-        {R"({"version": "123", "individuals": [], "lastAnimalID": -3})", "holds the last animal ID -3"},
         {file("1", deep), "is nested more than 64 levels deep"},
         {file("0,4294967295,7.0"), ""},
         {file("1", std::string(50, '[') + std::string(50, ']')), ""},
@@ -600,5 +597,61 @@ TEST(StomachDBFile, NewAnimalsTakeNoIdThatFilesHaveUsed) {
                 }
             }
         }
+    }
+}
+
+TEST(StomachDBFile, ADamagedLastIdMarkIsIgnoredWithAWarning) {
+    TinyPlugin plugin;
+    const std::string animals = R"({"version": "123", "individuals": [
+        {"ID": 2, "Name": "KM00002", "patterns": [{"Filename": "a.jpg", "meta": {"MD5": "x"}}]},
+        {"ID": 5, "Name": "KM00005", "patterns": [{"Filename": "b.jpg", "meta": {}},
+                                                  {"Filename": "c.jpg", "meta": {}}]}])";
+    const struct {
+        std::string mark;
+        std::string next;  // the name of the next new animal
+        bool warned;
+    } cases[] = {
+        {R"("9")", "KM00006", true},
+        {"null", "KM00006", true},
+        {"-3", "KM00006", true},
+        {"4294967296", "KM00006", true},
+        {"1e300", "KM00006", true},
+        {"7.5", "KM00006", true},
+        {"true", "KM00006", true},
+        {R"({"ID": 9})", "KM00006", true},
+        {"[9]", "KM00006", true},
+        {'"' + std::string(500, 'x') + '"', "KM00006", true},
+        // Marks that hold an ID keep working.
+        {"9", "KM00010", false},
+        {"9.0", "KM00010", false},
+        {"3", "KM00006", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mark.substr(0, 20));
+        TempDir dir;
+        const std::string db = dir.file("animals.db");
+        const std::string text = animals + R"(, "lastAnimalID": )" + c.mark + "}";
+        writeBytes(db, text);
+        dbtest::RecordingLog log;
+        cStomachDB d(db, &log, false, true, false, nullptr, &plugin);
+        EXPECT_EQ(readBytes(db), text);
+
+        std::vector<std::string> read;
+        for (const auto& [id, animal] : d.GetAnimals()) {
+            std::string line = std::to_string(id) + " " + animal.data.Name;
+            for (const auto& p : animal.data.patterns)
+                line += " " + p.Filename + p.meta.dump();
+            read.push_back(line);
+        }
+        EXPECT_EQ(read, (std::vector<std::string>{R"(2 KM00002 a.jpg{"MD5":"x"})", "5 KM00005 b.jpg{} c.jpg{}"}));
+
+        const std::string warning = "W StomachDB: The database " + db + " holds \"lastAnimalID\": ";
+        EXPECT_EQ(log.has(warning), c.warned);
+        for (const auto& line : log.Lines)
+            EXPECT_LE(line.size(), 400u) << "a long mark is cut short";
+
+        writeBytes(dir.file("photo.jpg"), "photo");
+        cPixelCore image(sPoint(4, 4));
+        EXPECT_EQ(d.AddNewAnimal({dir.file("photo.jpg"), std::make_shared<TinyPattern>("x"), &image}), c.next);
     }
 }

@@ -36,6 +36,7 @@
 #include "WorkbenchServices.h"
 #include "gui_test_support.h"
 #include "host_fakes.h"
+#include "optColumns.h"
 #include "optGeneral.h"
 #include "wxDlgShowHelp.h"
 
@@ -74,10 +75,17 @@ std::vector<std::string> g_Saved;
 
 enum class Answer { Store, Refuse, Throw };
 
-class FakePage : public optPanel {
+// The columns a page names, as stored and as its fields show them, and
+// whether its component matches names ignoring case (the connector's page).
+struct FakeColumns {
+    std::vector<IColumnPage::ColumnUse> Uses;
+    bool IgnoreCase = false;
+};
+
+class FakePage : public optPanel, public IKeyColumnPage {
 public:
-    FakePage(wxWindow* parent, std::string name, Answer* answer)
-        : optPanel(parent), Name(std::move(name)), Reply(answer)
+    FakePage(wxWindow* parent, std::string name, Answer* answer, const FakeColumns* columns)
+        : optPanel(parent), Name(std::move(name)), Reply(answer), Columns(columns)
     {
         Hide();
     }
@@ -88,8 +96,14 @@ public:
             throw std::runtime_error("disk full");
         return *Reply == Answer::Store;
     }
+    std::vector<ColumnUse> ColumnUses() const override { return Columns->Uses; }
+    bool SameColumn(const std::string& a, const std::string& b) const override
+    {
+        return Columns->IgnoreCase ? wxString::FromUTF8(a).IsSameAs(wxString::FromUTF8(b), false) : a == b;
+    }
     std::string Name;
     Answer* Reply;
+    const FakeColumns* Columns;
 };
 
 class FakePlugin : public IPlugin {
@@ -118,11 +132,12 @@ public:
     void Execute(cStomachPattern&, const cImage&, std::string) override {}
     optPanel* GetOptionPanel(wxWindow* parent) override
     {
-        return HasPage ? new FakePage(parent, Name, &Reply) : nullptr;
+        return HasPage ? new FakePage(parent, Name, &Reply, &Columns) : nullptr;
     }
     std::string Name;
     bool HasPage;
     Answer Reply = Answer::Store;
+    FakeColumns Columns;
 };
 
 class FakeServices : public IWorkbenchServices {
@@ -130,7 +145,7 @@ public:
     std::vector<IPlugin*> GetLoadedPlugins() override { return Plugins; }
     optPanel* GetConnectorOptionPanel(wxWindow* parent) override
     {
-        return ConnectorHasPage ? new FakePage(parent, "Connector", &ConnectorReply) : nullptr;
+        return ConnectorHasPage ? new FakePage(parent, "Connector", &ConnectorReply, &KeyColumns) : nullptr;
     }
     std::string GetDatabaseFile() override { return "data/KM.db"; }
     void SelectNewIntDB() override { ++DatabaseChanges; }
@@ -139,6 +154,7 @@ public:
     std::vector<IPlugin*> Plugins;
     bool ConnectorHasPage = false;
     Answer ConnectorReply = Answer::Store;
+    FakeColumns KeyColumns;
     int DatabaseChanges = 0;
     std::vector<std::string> SelfChecks;
 };
@@ -380,6 +396,75 @@ TEST_F(DialogsTest, APageThatRefusesOrThrowsKeepsTheDialogOpenAndStopsTheWalk)
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     ASSERT_EQ(driver.Boxes.size(), 1u);
     EXPECT_EQ(driver.Boxes[0], "Message\nWhile saving the settings the following error occured:\n disk full");
+}
+
+TEST_F(DialogsTest, OkRefusesAColumnThatAnotherPageUsesBeforeAnyPageStores)
+{
+    Services.ConnectorHasPage = true;
+    auto keyUser = [](const std::string& column) {
+        return "The column name '" + column + "' is already used by the key columns of the external database!";
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> keys, size, sex;  // the fields after editing
+        bool ignoreCase;
+        const char* refused;  // page brought into view; null: OK closes
+        std::string box;
+    } cases[] = {
+        {"nothing edited", {"Foto", "Tier", "Muster"}, {"KRL_cm"}, {"Altersstufe"}, false, nullptr, ""},
+        {"another plugin's column", {"Foto", "Tier", "Muster"}, {"KRL_cm"}, {"KRL_cm"}, false, "SexTag",
+         "The column name 'KRL_cm' is already used by SizeTag!"},
+        {"the later plugin's column", {"Foto", "Tier", "Muster"}, {"Altersstufe"}, {"Altersstufe"}, false,
+         "SizeTag", "The column name 'Altersstufe' is already used by SexTag!"},
+        {"a key column", {"Foto", "Tier", "Muster"}, {"KRL_cm"}, {"Tier"}, false, "SexTag",
+         keyUser("Tier")},
+        {"a key column renamed to a plugin's", {"Foto", "KRL_cm", "Muster"}, {"KRL_cm"}, {"Altersstufe"}, false,
+         "Connector", "The column name 'KRL_cm' is already used by SizeTag!"},
+        {"a key column in other case, exact table", {"Foto", "Tier", "Muster"}, {"KRL_cm"}, {"foto"}, false,
+         nullptr, ""},
+        {"a key column in other case, table ignoring case", {"Foto", "Tier", "Muster"}, {"KRL_cm"}, {"FOTO"}, true,
+         "SexTag", keyUser("FOTO")},
+        {"two columns swapped in one go", {"Foto", "Tier", "Muster"}, {"Altersstufe"}, {"KRL_cm"}, false, nullptr,
+         ""},
+        {"two pages given one new name", {"Foto", "Tier", "Muster"}, {"Gewicht"}, {"Gewicht"}, false, "SexTag",
+         "The column name 'Gewicht' is already used by SizeTag!"},
+        {"empty names are the pages' own business", {"Foto", "Tier", "Muster"}, {""}, {""}, false, nullptr, ""},
+    };
+    auto uses = [](const std::vector<std::string>& stored, const std::vector<std::string>& shown) {
+        std::vector<IColumnPage::ColumnUse> list;
+        for (size_t i = 0; i < stored.size(); ++i)
+            list.push_back({shown[i], stored[i]});
+        return list;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_Saved.clear();
+        Services.KeyColumns = {uses({"Foto", "Tier", "Muster"}, c.keys), c.ignoreCase};
+        Length.Columns.Uses = uses({"KRL_cm"}, c.size);
+        Sex.Columns.Uses = uses({"Altersstufe"}, c.sex);
+        Driver driver;
+        driver.Then([&](wxDialog* d) {
+            auto* dialog = static_cast<cDlgOptions*>(d);
+            click(d, wxID_OK);
+            if (!c.refused)
+                return;
+            // Open, nothing stored, the page that gives way in view.
+            EXPECT_TRUE(d->IsModal());
+            EXPECT_TRUE(g_Saved.empty());
+            ASSERT_NE(dialog->GetCurrentPanel(), nullptr);
+            EXPECT_EQ(static_cast<FakePage*>(dialog->GetCurrentPanel())->Name, c.refused);
+            EXPECT_TRUE(dialog->GetCurrentPanel()->IsShown());
+            click(d, wxID_CANCEL);
+        });
+        cDlgOptions dialog(Frame);
+        EXPECT_EQ(dialog.ShowModal(), c.refused ? wxID_CANCEL : wxID_OK);
+        if (c.refused) {
+            EXPECT_EQ(driver.Boxes, std::vector<std::string>{"Invalid entry\n" + c.box});
+        } else {
+            EXPECT_TRUE(driver.Boxes.empty());
+            EXPECT_EQ(g_Saved, (std::vector<std::string>{"Connector", "SizeTag", "SexTag"}));
+        }
+    }
 }
 
 TEST_F(DialogsTest, HelpThenCancelSavesNothing)

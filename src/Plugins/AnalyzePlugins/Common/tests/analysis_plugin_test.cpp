@@ -20,6 +20,7 @@
 #include "Image.h"
 #include "StomachPattern.h"
 #include "host_fakes.h"
+#include "optColumns.h"
 #include "optPanel.h"
 #include "wxZoomedPicWidget.h"
 
@@ -111,6 +112,16 @@ void TextFields(wxWindow* parent, std::vector<wxTextCtrl*>& out)
             out.push_back(text);
         TextFields(child, out);
     }
+}
+
+// What the page tells the options dialog: "after OK/stored" per column.
+std::vector<std::string> ColumnUses(optPanel* page)
+{
+    std::vector<std::string> uses;
+    if (const auto* columns = dynamic_cast<IColumnPage*>(page))
+        for (const auto& use : columns->ColumnUses())
+            uses.push_back(use.AfterOK + "/" + use.Stored);
+    return uses;
 }
 
 void ClickAtRel(wxZoomedPicWidget* widget, wxEventType type, sPoint rel, bool leftDown)
@@ -434,8 +445,10 @@ TEST_F(AnalysisPlugins, OptionPagesEditTheColumnNames)
         EXPECT_EQ(driver.MessageBoxes, std::vector<std::string>{"Please enter a column name!"});
         EXPECT_EQ(Settings.Module["SexTag/Column"], "Altersstufe");
         fields[0]->SetValue("Geschlecht");
+        EXPECT_EQ(ColumnUses(page), std::vector<std::string>{"Geschlecht/Altersstufe"});  // what OK would use
         EXPECT_TRUE(page->SaveSettings());
         EXPECT_EQ(Settings.Module["SexTag/Column"], "Geschlecht");
+        EXPECT_EQ(ColumnUses(page), std::vector<std::string>{"Geschlecht/Geschlecht"});
         page->Destroy();
     }
     {
@@ -448,6 +461,7 @@ TEST_F(AnalysisPlugins, OptionPagesEditTheColumnNames)
         EXPECT_EQ(fields[2]->GetValue(), "GPS");
         fields[0]->SetValue("Ort");
         fields[2]->SetValue("");
+        EXPECT_EQ(ColumnUses(page), (std::vector<std::string>{"Ort/Fundort", "Funddatum/Funddatum", "/GPS"}));
         EXPECT_TRUE(page->SaveSettings());
         EXPECT_EQ(Settings.Module["PlaceTag/colLocation"], "Ort");
         EXPECT_EQ(Settings.Module["PlaceTag/colGPS"], "");

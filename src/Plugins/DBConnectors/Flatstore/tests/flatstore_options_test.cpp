@@ -11,6 +11,7 @@
 
 #include "ConnectorHost.h"
 #include "ReadFile.h"
+#include "optColumns.h"
 #include "optPanel.h"
 
 namespace {
@@ -76,6 +77,20 @@ TEST_F(FlatstoreOptions, ShowsTheFileAndTheKeyColumnsHidden)
     // Nothing changed: nothing written.
     EXPECT_TRUE(page->SaveSettings());
     EXPECT_EQ(bp::ReadFileBytes(file), Table);
+}
+
+TEST_F(FlatstoreOptions, TellsTheOptionsDialogItsKeyColumnsAsTheTableMatchesThem)
+{
+    const auto* keys = dynamic_cast<IKeyColumnPage*>(page);
+    ASSERT_NE(keys, nullptr);
+    Enter("Bildname", "Tier", "Musterdatei");
+    std::vector<std::string> uses;
+    for (const auto& use : keys->ColumnUses())
+        uses.push_back(use.AfterOK + "/" + use.Stored);
+    EXPECT_EQ(uses, (std::vector<std::string>{"Bildname/Bildname", "Tier/Tiername", "Musterdatei/Musterdatei"}));
+    // The header's names are matched exactly.
+    EXPECT_TRUE(keys->SameColumn("Ort", "Ort"));
+    EXPECT_FALSE(keys->SameColumn("Ort", "ort"));
 }
 
 TEST_F(FlatstoreOptions, RenamedColumnsReachTheHeaderWithTheirCellsAndTheSettings)

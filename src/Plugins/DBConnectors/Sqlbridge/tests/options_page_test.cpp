@@ -12,6 +12,7 @@
 
 #include "ConnectorHost.h"
 #include "Odbc.h"
+#include "optColumns.h"
 #include "optPanel.h"
 #include "test_databases.h"
 #include "wxDisplayFile.h"
@@ -98,6 +99,21 @@ TEST_F(OptionsPage, ShowsTheConnectorsFileAndNames)
     // Confirming without changes keeps everything.
     EXPECT_TRUE(page->SaveSettings());
     EXPECT_EQ(NamesKept(), (std::vector<std::string>{"animals", "Bildname", "Tiername", "Musterdatei"}));
+}
+
+TEST_F(OptionsPage, TellsTheOptionsDialogItsKeyColumnsAsTheTableMatchesThem)
+{
+    optPanel* page = connector->GetOptionPanel(frame);
+    const auto* keys = dynamic_cast<IKeyColumnPage*>(page);
+    ASSERT_NE(keys, nullptr);
+    Fields(page)[3]->SetValue("Tier");
+    std::vector<std::string> uses;
+    for (const auto& use : keys->ColumnUses())
+        uses.push_back(use.AfterOK + "/" + use.Stored);
+    EXPECT_EQ(uses, (std::vector<std::string>{"Bildname/Bildname", "Tier/Tiername", "Musterdatei/Musterdatei"}));
+    // A property finds its column ignoring case.
+    EXPECT_TRUE(keys->SameColumn("Fundort", "FUNDORT"));
+    EXPECT_FALSE(keys->SameColumn("Fundort", "Fundorte"));
 }
 
 TEST_F(OptionsPage, NamesTheTableLacksAreRefusedAndTheOldOnesKept)
