@@ -48,14 +48,18 @@ chooser_full() {
             | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h}')
   [ "${CHOOSER%x*}" -ge 250 ] 2>/dev/null && [ "${CHOOSER#*x}" -ge 150 ]
 }
+# The path replaces what the field holds, so that it can go again with
+# Return while the chooser stays open.
+enter_path() {
+  [ -n "$1" ] && { xdotool key ctrl+a; xdotool type --delay 20 "$1"; }
+  xdotool key Return
+}
 choose() {
   waitwin "Choose Picture" || stop "no picture chooser"
   poll chooser_full || stop "picture chooser at ${CHOOSER:-no size}"
   pass "picture chooser at $CHOOSER"
   activate "Choose Picture"
-  [ -n "$1" ] && xdotool type --delay 20 "$1"
-  xdotool key Return
-  gone "Choose Picture" || stop "picture chooser stayed"
+  until_gone "$(winid "Choose Picture")" "picture chooser" enter_path "$1"
 }
 # Clicks the analyse tool: the only dark text in the tool row, right of the
 # "next" tool.
@@ -64,15 +68,33 @@ dark_box() {
     | convert - -colorspace gray -threshold 45% -negate -format '%@' info: 2>/dev/null \
     | sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p'
 }
+# A second click would start a second Workbench: it goes again only while
+# none runs.
+workbench_runs() { [ -n "$(programs_named Workbench)" ]; }
+no_workbench() { ! workbench_runs; }
+programs_named() { local p; for p in $(programs); do [ "$(cat /proc/$p/comm 2>/dev/null)" = "$1" ] && echo $p; done; }
 click_analyse() {
   drawn "#A03F3F" 400 || stop "no tool row"
   set -- $AT
   local x0=$(($1 + 30)) y0=$(($2 - 8))
   wait_settled dark_box $x0 $y0 || stop "no analyse tool"
   set -- $SETTLED
-  xdotool mousemove $((x0 + $3 + $1 / 2)) $((y0 + $4 + $2 / 2)) click 1
+  send_checked "analyse tool" workbench_runs -- no_workbench -- \
+    xdotool mousemove $((x0 + $3 + $1 / 2)) $((y0 + $4 + $2 / 2)) click 1
 }
 NEXT="#A03F3F" PREV="#3FA03F"   # the colours of the tools "next" and "previous"
+# Clicks the tool until the effect is seen; a second click would step twice,
+# so it goes again only while the title stays and no box came:
+# step <tool colour> <effect>...
+lineup_title() { wmctrl -l | grep -o "Datei .*"; }
+nothing_changed() { [ "$(lineup_title)" = "$TITLE_BEFORE" ] && [ "$(lines "$DIALOGS")" = "$BOXES_BEFORE" ] && ! untitled; }
+step() {
+  local tool=$1
+  shift
+  TITLE_BEFORE=$(lineup_title) BOXES_BEFORE=$(lines "$DIALOGS")
+  send_checked "tool $tool" "$@" -- nothing_changed -- click_tool "$tool"
+}
+boxed() { has_line "$DIALOGS" "| $1"; }
 # The message boxes with the toolkit's default caption have no title here:
 # waits until the recorder saw the text, then confirms the box.
 confirm() {
@@ -134,7 +156,7 @@ grep -qF "<LastFile>$PICS/a.jpg</LastFile>" "$CMN/Lineup.xml" && pass "Lineup.xm
   || fail "Lineup.xml: $(cat "$CMN/Lineup.xml")"
 grep -qF "$PICS/a.jpg" "$CMN/Filetimes.txt" && pass "date cache written" || fail "no date cache"
 waitjournal "Comparing picture $PICS/a.jpg" || stop "Workbench did not compare a.jpg"
-click_tool "$SAVE_AS_NEW" && answer "Success!"
+save_as_new
 exited other
 [ "$EXITED" = 0 ] && pass "Workbench stored a.jpg in batch mode, exit 0" || fail "Workbench: exit $EXITED"
 grep -qF "Exiting automatically after image $PICS/a.jpg was loaded and saved as TST00001" "$JOURNAL" \
@@ -149,12 +171,10 @@ start_lineup TST
 choose ""   # the last picture, a.jpg
 waitwin "Datei b.JPG (1 von 2)" && pass "a.jpg is no longer offered" || stop "title: $(wmctrl -l)"
 # The end and the beginning of the folder.
-click_tool "$NEXT"
-waitwin "Datei c d.jpg (2 von 2)" || stop "next: $(wmctrl -l)"
-click_tool "$NEXT" && confirm "Reached end of directory!"
-click_tool "$PREV"
-waitwin "Datei b.JPG (1 von 2)" || stop "previous: $(wmctrl -l)"
-click_tool "$PREV" && confirm "Reached begin of diretory!"
+step "$NEXT" shown "Datei c d.jpg (2 von 2)"
+step "$NEXT" boxed "Reached end of directory!" && confirm "Reached end of directory!"
+step "$PREV" shown "Datei b.JPG (1 von 2)"
+step "$PREV" boxed "Reached begin of diretory!" && confirm "Reached begin of diretory!"
 wmctrl -l | grep -qF "Datei b.JPG (1 von 2)" && pass "the first picture stays" || fail "title: $(wmctrl -l)"
 wmctrl -c "Bellyprint Betrachter"
 exited lineup
@@ -174,7 +194,7 @@ start_lineup TST
 choose "$WORK/done/z.jpg"
 answer "No picture available!"
 said "No picture available!" "In this directory is no picture that can be analyzed!"
-click_tool "$NEXT" && confirm "Reached end of directory!"
+step "$NEXT" boxed "Reached end of directory!" && confirm "Reached end of directory!"
 wmctrl -c "Bellyprint Betrachter"
 exited lineup
 [ "$EXITED" = 0 ] && pass "third run ended with 0" || fail "third run: exit $EXITED"

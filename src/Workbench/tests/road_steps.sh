@@ -30,23 +30,42 @@ make_newt() {
 }
 
 # The newt's marking: a box a little larger than the body cuts the animal
-# (the automatic outline), OK; then the whole pattern is compared.
+# (the automatic outline), OK; then the whole pattern is compared. A drag
+# that was lost shows when OK is refused ("Error": the pattern was not made
+# yet): only then is the box drawn again, over the same corners.
 mark_newt() {
   activate "Creating the pattern"
   wait_settled colour_box "$NEWT_BODY" 4 || stop "newt not on the screen"
-  local m
+  local m id wait=5 end=$((SECONDS + DEADLINE))
   set -- $SETTLED
   m=$(( 12 * $1 / 120 ))  # 12 pixels of the photograph
-  xdotool mousemove $(($3 - m)) $(($4 - m)) mousedown 1 sleep 0.3 \
-          mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) sleep 0.3 \
-          mousemove $(($3 + $1 + m)) $(($4 + $2 + m)) sleep 0.3 mouseup 1
-  # The dialog takes the drag before the click on OK: both go to it in order.
-  [ -n "${BP_ROAD_SHOTS:-}" ] && { sleep 1; import -window root "$BP_ROAD_SHOTS/newt-marked.png"; }
-  click_from_corner "Creating the pattern" 162 22
+  id=$(winid "Creating the pattern")
+  outline() {
+    ready || stop "the marking dialog stayed busy"
+    focus_id "$id" || stop "the marking dialog did not take the focus"
+    xdotool mousemove $(($3 - m)) $(($4 - m)) mousedown 1 sleep 0.3 \
+            mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) sleep 0.3 \
+            mousemove $(($3 + $1 + m)) $(($4 + $2 + m)) sleep 0.3 mouseup 1
+    [ -n "${BP_ROAD_SHOTS:-}" ] && { sleep 1; import -window root "$BP_ROAD_SHOTS/newt-marked.png"; }
+    # OK once the outline is made.
+    ready || stop "the outline was not made"
+    click_id_corner "$id" 162 22
+  }
+  outline "$@"
+  refused_or_gone() { id_gone "$id" || x_window "Error"; }
+  while [ $SECONDS -lt $end ]; do
+    if poll -t $wait refused_or_gone; then
+      id_gone "$id" && break
+      answer "Error"
+      outline "$@"
+    elif idle && ! id_gone "$id" && ! x_window "Error"; then
+      click_id_corner "$id" 162 22  # OK was not taken
+    fi
+    wait=$((wait * 2))
+  done
   gone "Creating the pattern" || stop "marking dialog stayed"
   # "Compare complete pattern", the upper of its two buttons.
-  click_from_corner "Mark special areas" 80 100
-  gone "Mark special areas" || stop "striking-areas dialog stayed"
+  close_by_click "Mark special areas" 80 100
 }
 
 # The four analysis dialogs (length, place and date, age and sex, state),
@@ -62,26 +81,26 @@ describe_animal() {
   # Length: a reference of 100 pixels is "10", the measuring points lie 200
   # pixels apart: 20. The clicks go to one dialog, which takes them in order.
   placed "Measuring length of animal"
-  xdotool mousemove $(at 100 50) mousedown 1 sleep 0.3 mousemove $(at 100 100) sleep 0.3 \
-          mousemove $(at 100 150) sleep 0.3 mouseup 1
-  xdotool mousemove $((X + 607)) $((Y + 55)) click 1   # "Set measuring points"
-  xdotool mousemove $(at 100 100) click 1
-  xdotool mousemove $(at 100 300) click 1
-  xdotool mousemove $((X + 692)) $((Y + 552)) click 1  # OK
-  gone "Measuring length of animal" || stop "length dialog stayed"
+  local length
+  length=$(winid "Measuring length of animal")
+  # Each input goes when the dialog has done the one before.
+  length_input() { ready || stop "the length dialog stayed busy"; xdotool "$@"; }
+  length_input mousemove $(at 100 50) mousedown 1 sleep 0.3 mousemove $(at 100 100) sleep 0.3 \
+       mousemove $(at 100 150) sleep 0.3 mouseup 1
+  length_input mousemove $((X + 607)) $((Y + 55)) click 1   # "Set measuring points"
+  length_input mousemove $(at 100 100) click 1
+  length_input mousemove $(at 100 300) click 1
+  until_gone "$length" "length dialog" click_id_corner "$length" $((W - 692)) $((H - 552))  # OK
   # The other dialogs are centred: their controls are found from the corner.
   # Place: location and GPS typed, today's date kept.
   local place="Set Find Location" sex="Set age and gender" state="Set State of animal"
   click_from_corner "$place" 99 561 && xdotool type --delay 50 "Weiher Nord"
   click_from_corner "$place" 99 481 && xdotool type --delay 50 "52.51 13.40"
-  click_from_corner "$place" 128 24
-  gone "$place" || stop "place dialog stayed"
+  close_by_click "$place" 128 24
   # Age and sex: "Adult female".
-  click_from_corner "$sex" 105 435 && click_from_corner "$sex" 63 24
-  gone "$sex" || stop "age and sex dialog stayed"
+  click_from_corner "$sex" 105 435 && close_by_click "$sex" 63 24
   # State: "Dead".
-  click_from_corner "$state" 99 501 && click_from_corner "$state" 59 24
-  gone "$state" || stop "state dialog stayed"
+  click_from_corner "$state" 99 501 && close_by_click "$state" 59 24
 }
 
 # The table's row of the photograph holds what describe_animal entered:
@@ -126,6 +145,15 @@ start_batch() {
   [ "${3:-}" = first ] && answer "Create new?"
 }
 
+# "Save as new animal" in the compare view, and its "Success!" box
+# answered. A second click would store the picture twice: it goes again
+# only when neither the box nor the journal shows that the first was taken.
+not_saved() { ! x_window "Success!" && ! has_line "$JOURNAL" "Stored current image" "${JOURNAL_MARK:-0}"; }
+save_as_new() {
+  send_checked "save as new animal" x_window "Success!" -- not_saved -- click_tool "$SAVE_AS_NEW"
+  answer "Success!"
+}
+
 # Waits until the picture was compared and its candidates are drawn, the
 # leftmost in its frame: compared <photo> <what>
 framed() { uncover_view; [ "$(colour_count "$CANDIDATE")" -gt 200 ] 2>/dev/null; }
@@ -141,9 +169,11 @@ associate_first_candidate() {
   local choose=${1:-keep_all_patterns}
   wait_settled colour_box "$CANDIDATE" || stop "no candidate marked"
   set -- $SETTLED
-  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) click 3
-  poll popup_open || stop "no menu on the candidate"
-  xdotool key Down Return
+  # The menu's one item is chosen with the keys, which are sent again only
+  # while the menu stays open.
+  send_until "menu on the candidate" popup_open -- xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 / 2)) click 3
+  menu_closed() { ! popup_open; }
+  send_until "the candidate's menu" menu_closed -- xdotool key Down Return
   $choose
   answer "Success"
 }
@@ -151,15 +181,13 @@ associate_first_candidate() {
 # "Keep all patterns" in the choose-pattern dialog: the upper of the two
 # buttons at the bottom of its right column.
 keep_all_patterns() {
-  click_from_corner "Choose pattern to delete" 100 67
-  gone "Choose pattern to delete" || stop "choose-pattern dialog stayed"
+  close_by_click "Choose pattern to delete" 100 67
 }
 
 # "Delete selected pattern", the lower button: with no click in the strip
 # the animal's first pattern goes.
 delete_selected_pattern() {
-  click_from_corner "Choose pattern to delete" 100 22
-  gone "Choose pattern to delete" || stop "choose-pattern dialog stayed"
+  close_by_click "Choose pattern to delete" 100 22
 }
 
 # road <module> <photo of a new animal> <photo of the same animal> <mark>
@@ -170,7 +198,7 @@ road() {
   start_batch "$module" "$a" first
   $mark
   waitjournal "Comparing picture $a" "$JOURNAL_MARK" || stop "$module: $a was not compared"
-  click_tool "$SAVE_AS_NEW" && answer "Success!"
+  save_as_new
   finish $pid "saving $a as a new animal"
   [ "$code" = 0 ] && pass "$module: saved as new, exit 0" || fail "$module: exit code $code"
   name=$(sed -n "s|.* Stored current image $a as new animal \(.*\)$|\1|p" "$JOURNAL")

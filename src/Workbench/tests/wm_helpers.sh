@@ -61,14 +61,132 @@ activate() {
   waitwin "$1" || stop "no window \"$1\""
   focus_id "$(winid "$1")" || stop "window \"$1\" did not take the focus"
 }
+# --- Input only when the program can take it.
+# The program's progress dialogs are application-modal: a key or click that
+# arrives while one is up goes to it, or to a window that takes no input,
+# and is lost.
+PROGRESS_TITLES=("Please wait" "Process runs..." "Selfcheck" "Self check")
+progress_up() {
+  local list t
+  list=$(wmctrl -l 2>/dev/null)
+  for t in "${PROGRESS_TITLES[@]}"; do grep -qF -- "$t" <<< "$list" && return 0; done
+  return 1
+}
+# The ids of the programs this script started (Workbench, Lineup), also
+# those started by them.
+programs() {
+  ps -e -o pid=,ppid=,comm= | awk -v top=$$ '{ up[$1] = $2; name[$1] = $3 }
+    END { for (p in up) if (name[p] == "Workbench" || name[p] == "Lineup") {
+            q = up[p]; while (q > 1 && q != top && (q in up)) q = up[q]; if (q == top) print p } }'
+}
+# The system call the main thread of the process waits in ("running" while
+# it runs) and the CPU time it used.
+case $(uname -m) in aarch64) POLL_CALLS=" 73 " ;; *) POLL_CALLS=" 7 271 " ;; esac
+thread_state() {
+  local stat call
+  stat=$(cat "/proc/$1/task/$1/stat" 2>/dev/null) || return 1
+  call=$(cut -d' ' -f1 "/proc/$1/task/$1/syscall" 2>/dev/null)
+  set -- ${stat##*) }
+  echo "${call:-?} $1 ${12} ${13}"
+}
+# Whether the process waits for input in its event loop: its main thread
+# sits in poll and used no CPU time between two looks. One that has ended
+# waits for nothing.
+waiting() {
+  local a b
+  a=$(thread_state "$1") || return 0
+  sleep 0.2
+  b=$(thread_state "$1") || return 0
+  [ "$a" = "$b" ] || return 1
+  set -- $a
+  case $2 in
+    Z|X) return 0 ;;
+    S) [ "$1" = "?" ] || [[ "$POLL_CALLS" == *" $1 "* ]] ;;  # "?": no system call to be read
+    *) return 1 ;;
+  esac
+}
+# idle: the programs can take input: no progress dialog is on the screen and
+# each waits in its event loop, having done what came before.
+idle() {
+  local p
+  progress_up && return 1
+  for p in $(programs); do waiting "$p" || return 1; done
+  ! progress_up
+}
+# ready: waits until the programs can take input.
+ready() { poll idle; }
+# Whether a window with exactly that title exists at all, mapped or not,
+# managed by the window manager or not yet.
+x_window() { xwininfo -root -tree 2>/dev/null | grep -qF -- "\"$1\": ("; }
+# key_to <title> <keys>...: gives the window the focus and presses the keys;
+# sends nothing when the window is gone or does not take the focus (a modal
+# window of its own is up).
+key_to() {
+  local id
+  id=$(winid "$1"); shift
+  [ -n "$id" ] || return 1
+  wmctrl -i -a "$id"
+  poll -t 5 focused "$id" && xdotool key "$@"
+}
+# Splits the arguments at "--": the words before it go to BEFORE, the rest
+# to AFTER.
+split_args() {
+  BEFORE=(); AFTER=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do BEFORE+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  AFTER=("$@")
+}
+# send_until <what> <effect>... -- <send>...: once the programs can take
+# input, sends, and sends again while the effect (a command) is not seen
+# within a wait that doubles each time. Only for input a second send cannot
+# act on twice: one that opens a modal window or switches a view, or one
+# that the effect ends (a window that closes, a menu that closes).
+send_until() {
+  local what=$1 wait=5 end=$((SECONDS + DEADLINE)) effect send
+  shift
+  split_args "$@"; effect=("${BEFORE[@]}"); send=("${AFTER[@]}")
+  while [ $SECONDS -lt $end ]; do
+    ready || stop "$what: the program stayed busy"
+    "${effect[@]}" && return 0
+    "${send[@]}"
+    poll -t $wait "${effect[@]}" && return 0
+    wait=$((wait * 2))
+  done
+  stop "$what: no effect of: ${send[*]}"
+}
+# send_checked <what> <effect>... -- <not taken>... -- <send>...: for input
+# that could act twice. Sends once the programs can take input; sends again
+# only when the effect is not seen, the programs wait for input again
+# (having done all they were sent) and the state (the second command) shows
+# that the input was not taken.
+send_checked() {
+  local what=$1 wait=5 end=$((SECONDS + DEADLINE)) effect untaken send
+  shift
+  split_args "$@"; effect=("${BEFORE[@]}")
+  split_args "${AFTER[@]}"; untaken=("${BEFORE[@]}"); send=("${AFTER[@]}")
+  ready || stop "$what: the program stayed busy"
+  "${send[@]}"
+  while [ $SECONDS -lt $end ]; do
+    poll -t $wait "${effect[@]}" && return 0
+    wait=$((wait * 2))
+    if idle && ! "${effect[@]}" && "${untaken[@]}"; then
+      echo "again: $what"
+      "${send[@]}"
+    fi
+  done
+  stop "$what: no effect of: ${send[*]}"
+}
 # Runs the command (which sends keys) with the window of that id focused
 # until the window closes: a key can be lost on a busy machine, and a slow
-# window gets ever longer to react before the keys go again.
+# window gets ever longer to react before the keys go again. Keys go only
+# while the programs wait for input, so a window that is still there did not
+# take the last ones.
 # until_gone <id> <what it is> <command>...
 until_gone() {
   local id=$1 what=$2 wait=5 end=$((SECONDS + DEADLINE))
   shift 2
   while [ $SECONDS -lt $end ]; do
+    ready || stop "$what: the program stayed busy"
     focus_id "$id" || return 0
     "$@"
     poll -t $wait id_gone "$id" && return 0
@@ -173,11 +291,26 @@ placed() {
   read -r X Y W H <<< "$SETTLED"
 }
 # Clicks into the window with that title, at the distances from its right
-# and bottom edges: click_from_corner <title> <dx> <dy>
+# and bottom edges, once the program can take it: click_from_corner <title> <dx> <dy>
 click_from_corner() {
   local X Y W H
   placed "$1"
+  ready || stop "the program stayed busy before a click into \"$1\""
   xdotool mousemove $((X + W - $2)) $((Y + H - $3)) click 1
+}
+# The same for the window of that id; sends nothing once it is not mapped.
+click_id_corner() {
+  local X Y W H
+  read -r X Y W H <<< "$(geometry "$1")"
+  [ -n "$H" ] && xdotool mousemove $((X + W - $2)) $((Y + H - $3)) click 1
+}
+# Clicks the button at that place of the window with that title until the
+# window closes (its OK, Cancel and the like): close_by_click <title> <dx> <dy>
+close_by_click() {
+  local id
+  placed "$1"
+  id=$(winid "$1")
+  until_gone "$id" "window \"$1\"" click_id_corner "$id" "$2" "$3"
 }
 # Waits until the colour is drawn in the screen's top rows: its position
 # goes to AT. drawn <colour> [<rows>]

@@ -25,7 +25,7 @@ answer "Create a new table file" && answer "Create new?"
 describe_animal 11/8
 
 waitjournal "Comparing picture $WORK/a.jpg" || stop "a.jpg was not compared"
-click_tool "$SAVE_AS_NEW" && answer "Success!"
+save_as_new
 finish $pid "saving a.jpg"
 [ "$code" = 0 ] && pass "new animal, exit 0" || fail "exit code $code"
 described_in_table "$TABLE" "$WORK/a.jpg"

@@ -239,11 +239,14 @@ grep -q "<Datafile>$WORK/new/KM.db</Datafile>" "$CMN/KM.xml" && pass "existing d
 # 7. The File menu's change of the internal database: refused, cancelled,
 # then a new folder, which closes the program and is opened at the next start.
 MULTIPLE="Multiple databases not recommended"
+# F10 opens the File menu, or closes an open one: it goes again only while
+# the menu is not open and the program waits for input. Home selects the
+# menu's first item however often it comes.
+menu_closed() { ! popup_open; }
 changedb() {
   activate "Bellyprint [Module NewtModule]"
-  xdotool key F10
-  poll popup_open || stop "no File menu"
-  xdotool key Down Return
+  send_until "File menu" popup_open -- key_to "Bellyprint [Module NewtModule]" F10
+  send_until "the File menu's first item" menu_closed -- xdotool key Home Return
   waitwin "$MULTIPLE" || stop "no change of the database from the menu"
 }
 mkdir -p "$WORK/newer"

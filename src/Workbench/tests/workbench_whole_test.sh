@@ -24,7 +24,7 @@ module=TST
 start_batch TST "$WORK/a.jpg"
 answer "Create a new table file" && answer "Create new?"
 waitjournal "Comparing picture $WORK/a.jpg" || stop "a.jpg was not compared"
-click_tool "$SAVE_AS_NEW" && answer "Success!"
+save_as_new
 finish $pid "saving a.jpg as a new animal"
 [ "$code" = 0 ] && pass "new animal, exit 0" || fail "new animal: exit code $code"
 start_batch TST "$WORK/b.jpg"
@@ -48,23 +48,37 @@ waitlog "Done starting up general plugins." || stop "the start-up did not end"
 # The view's controls on the maximised frame of this 1280 x 1024 screen.
 maximised() { [ "$(geometry "$(winid "$MAIN")" | cut -d' ' -f3)" -gt 1200 ] 2>/dev/null; }
 poll maximised || stop "main window not maximised: $(geometry "$(winid "$MAIN")")"
-# The database view logs F41 each time it shows an animal.
+# The database view logs F41 each time it shows an animal or a pattern.
 mark=$(lines "$LOG")
-activate "$MAIN"; xdotool key ctrl+1
-waitlog "F41" "$mark" || stop "no database view"
+send_until "database view" has_line "$LOG" "F41" "$mark" -- key_to "$MAIN" ctrl+1
 [ -n "${BP_ROAD_SHOTS:-}" ] && import -window root "$BP_ROAD_SHOTS/dbview.png"
+# "-->" shows the second pattern. A second click would go on to the first
+# again: it is sent again only when neither the log nor the pattern's
+# counter ("1 / 2") between the arrows shows it was taken.
+counter() { import -window root -crop 60x26+609+241 +repage -depth 8 rgb:- 2>/dev/null | md5sum; }
+ready || stop "the database view stayed busy"
+shown_before=$(counter)
+same_pattern() { ! has_line "$LOG" "F41" "$mark" && [ "$(counter)" = "$shown_before" ]; }
 mark=$(lines "$LOG")
-xdotool mousemove 715 253 click 1                   # "-->": the second pattern
-waitlog "F41" "$mark" || stop "the second pattern was not shown"
-xdotool mousemove 638 745 click 1                   # "Delete pattern"
+activate "$MAIN"
+send_checked "the second pattern" has_line "$LOG" "F41" "$mark" -- same_pattern -- \
+  xdotool mousemove 715 253 click 1                 # "-->"
+# The deletions ask first: a click is sent again only when no question came
+# and the database is as it was.
+shape_is() { [ "$(db_shape "$DATA/TST.db")" = "$1" ]; }
+untouched() { ! x_window "Really?" && shape_is "$1"; }
+activate "$MAIN"
+send_checked "Delete pattern" x_window "Really?" -- untouched "1 2" -- \
+  xdotool mousemove 638 745 click 1                 # "Delete pattern"
 answer "Really?" && answer "Remove from external database?"
 # The database file is saved at once.
-shape_is() { [ "$(db_shape "$DATA/TST.db")" = "$1" ]; }
 poll shape_is "1 1" && pass "pattern deleted from the database" \
   || stop "after deleting the pattern: $(cat "$DATA/TST.db")"
 [ -e "$DATA/1_1.pat" ] && fail "second pattern file stayed" || pass "second pattern file gone"
 [ "$(rows)" = 1 ] && pass "pattern's table row gone" || fail "table: $(cat "$TABLE")"
-xdotool mousemove 638 790 click 1                   # "Delete animal"
+activate "$MAIN"
+send_checked "Delete animal" x_window "Really?" -- untouched "1 1" -- \
+  xdotool mousemove 638 790 click 1                 # "Delete animal"
 answer "Really?" && answer "Remove from external database?"
 poll shape_is "0" && pass "animal deleted from the database" \
   || stop "after deleting the animal: $(cat "$DATA/TST.db")"
@@ -72,8 +86,14 @@ ls "$DATA"/*.pat "$DATA"/*_st.png >/dev/null 2>&1 && fail "pattern files stayed:
   || pass "pattern files gone"
 [ "$(rows)" = 0 ] && pass "animal's table rows gone" || fail "table: $(cat "$TABLE")"
 
-# 4. The single view and the options, then a normal end.
-activate "$MAIN"; xdotool key ctrl+3 alt+o
+# 4. The single view and the options, then a normal end. The single view
+# fills its list behind an application-modal progress dialog (logging F53):
+# a key that comes while it is up is lost, so the options are asked for
+# only once it is gone.
+mark=$(lines "$LOG")
+view_filled() { has_line "$LOG" "F53" "$mark" && ! progress_up; }
+send_until "single view" view_filled -- key_to "$MAIN" ctrl+3
+send_until "options dialog" shown "Options" -- key_to "$MAIN" alt+o
 answer "Options" Escape && pass "options dialog opened and closed"
 wmctrl -c "$MAIN"
 finish $pid "closing the main window"
