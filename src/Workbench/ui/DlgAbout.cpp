@@ -92,6 +92,15 @@ cDlgAbout::cDlgAbout(wxWindow* parent, wxWindowID id, wxString title, const wxPo
     SetSizer(root);
     Layout();
     Fit();
+    // Fitted before it is first shown, the dialog's size counts no window
+    // frame, which is not known yet. Under a window manager the toolkit then
+    // holds the dialog back until the frame is reported, and keeps the outer
+    // size by taking the frame's width and height from the content (the
+    // description cut, the buttons slivers without labels, GTK warnings),
+    // unless that outer size is below the dialog's minimum: then it adds the
+    // frame around the content. A minimum one pixel above the fitted height
+    // takes that way; the content gets the one pixel as spare room.
+    SetMinSize(GetSize() + wxSize(0, 1));
 }
 
 cDlgAbout::~cDlgAbout() = default;

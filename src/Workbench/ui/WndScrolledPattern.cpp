@@ -142,6 +142,10 @@ void cWndScrolledPattern::OnSize(wxSizeEvent& event)
     const sStripScroll s = ScrollSetup();
     const int position = std::min(GetScrollPos(wxHORIZONTAL), std::max(s.unitsX - 1, 0));
     SetScrollbars(s.pixelsX, s.pixelsY, s.unitsX, s.unitsY, position, 0, true);
+    // Cells added while the strip had no width yet (filled before its view
+    // was shown) were laid out into that width, all but the first squeezed
+    // to nothing: the row is laid out again in the new range.
+    Layout();
 }
 
 void cWndScrolledPattern::UpdateDisplay()
