@@ -50,11 +50,12 @@ ABOUT="About Bellyprint"
 open_about() {
   local wait=5 end=$((SECONDS + DEADLINE))
   while [ $SECONDS -lt $end ]; do
+    ready || stop "the program stayed busy"
     activate "$MAIN"
     popup_open || xdotool key F10
     if poll -t $wait popup_open; then
       xdotool key Left
-      sleep 0.5
+      ready || stop "the program stayed busy"
       xdotool key Up Return
       poll -t $wait shown "$ABOUT" && return 0
       popup_open && xdotool key Escape Escape
@@ -89,30 +90,18 @@ done
 # Pixels of the colour on the screen, at least a good part of a picture.
 pictured() { [ "$(colour_count "$1")" -gt 2000 ] 2>/dev/null; }
 unpictured() { [ "$(colour_count "$FIRST")" = 0 ] 2>/dev/null; }
-# Sends the view's key until its effect shows: the single view logs F53 when
-# it builds its list. A key that came while the program was busy is sent
-# again; a second one cannot act twice, the view being current by then.
-single_view() {
-  local mark=$1 wait=5 end=$((SECONDS + DEADLINE))
-  while [ $SECONDS -lt $end ]; do
-    activate "$MAIN"; xdotool key ctrl+3
-    poll -t $wait has_line "$LOG" "F53" "$mark" && return 0
-    wait=$((wait * 2))
-  done
-  return 1
-}
 for visit in 1 2; do
   mark=$(lines "$LOG")
-  single_view "$mark" || stop "visit $visit: no single view"
-  gone "Please wait" || stop "visit $visit: the progress dialog stayed"
+  # The single view logs F53 when it builds its list; a second Ctrl+3 finds
+  # the view current and does nothing.
+  send_until "visit $visit: single view" has_line "$LOG" "F53" "$mark" -- key_to "$MAIN" ctrl+3
+  ready || stop "visit $visit: the progress dialog stayed"
   # Both cells of the first animal were added; both pictures must show.
   poll pictured "$FIRST" && poll pictured "$SECOND" && pass "visit $visit: both pictures of the first animal shown" \
     || fail "visit $visit: pictures shown: first $(colour_count "$FIRST"), second $(colour_count "$SECOND") pixels"
   [ -n "${BP_VIEWS_SHOTS:-}" ] && import -window root "$BP_VIEWS_SHOTS/single$visit.png"
   # Back to the compare view, until the pictures are gone from the screen.
-  activate "$MAIN"; xdotool key ctrl+2
-  poll -t 10 unpictured || { activate "$MAIN"; xdotool key ctrl+2; poll unpictured; } \
-    || stop "visit $visit: the single view was not left"
+  send_until "visit $visit: leaving the single view" unpictured -- key_to "$MAIN" ctrl+2
 done
 
 wmctrl -c "$MAIN"
